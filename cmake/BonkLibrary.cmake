@@ -1,0 +1,42 @@
+# bonk_library(<target> DIRS <folder>... [EXCLUDE <regex>])
+# A static library of every .cpp under the given folders (recursively). A layer that has no
+# sources yet still yields a real library, so the targets above it link unchanged.
+function(bonk_library target)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(NOT sources)
+    set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
+    file(WRITE "${empty}" "// ${target} has no sources yet\n")
+    set(sources "${empty}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# bonk_test(<target> DIRS <folder>... LIBS <lib>...)
+# One GoogleTest executable per test folder; every TEST is registered with CTest.
+function(bonk_test target)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    BONK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BONK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "BONKAROO_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()

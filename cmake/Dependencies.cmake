@@ -1,0 +1,27 @@
+# Every dependency is a Debian package installed by scripts/setup.sh; nothing is downloaded here.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+# Bullet's own CONFIG package is broken on Debian; use the pkg-config file instead.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# Debian's libstb already holds the implementations: never define STB_*_IMPLEMENTATION.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The pkg-config target carries the CPPHTTPLIB_*_SUPPORT defines the shared library was built with.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+if(BONK_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+  include(GoogleTest)
+endif()
+if(BONK_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(RapidJSON QUIET)
+  if(NOT RAPIDJSON_INCLUDE_DIRS)
+    set(RAPIDJSON_INCLUDE_DIRS /usr/include)
+  endif()
+endif()

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, configures, builds with every core, runs every test.
+# Usage: scripts/test.sh [preset]   (release by default; debug and asan work too)
+# Exit status is the tests'.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-release}"
+scripts/setup.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" --output-on-failure -j "$(nproc)"
