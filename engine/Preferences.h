@@ -1,0 +1,58 @@
+#pragma once
+// The engine's key/value preferences store: typed string, int and float entries kept in memory and
+// written to one file, "prefs.dat", in the persistent data folder when Save() is called.
+//
+// Durability: Save() writes a temporary file beside the store file, fsyncs it, renames it over the
+// old one and fsyncs the folder, so a crash at any instant leaves either the old or the new complete
+// contents. A store file that cannot be read at start (truncated, damaged, unreadable) is moved aside
+// as "prefs.dat.corrupt" (or "prefs.dat.corrupt.N" when that name is taken), a warning is logged and
+// the store starts empty.
+#include <string>
+
+namespace Engine {
+
+/// Process-wide preferences store (static). Main thread; calls are serialised by a lock, so a stray
+/// call from another thread is safe but ordering between threads is the caller's business.
+/// Ownership: owns the in-memory entries; the file on disk is written only by Save().
+class Preferences {
+public:
+    /// The string entry at `key`, or `defaultValue` when there is none or the entry is an int/float.
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    /// The int entry at `key`, or `defaultValue` when there is none or the entry is a string/float.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    /// The float entry at `key`, or `defaultValue` when there is none or the entry is a string/int.
+    static float GetFloat(const std::string& key, float defaultValue = 0.f);
+
+    /// Stores a string entry at `key`, replacing any entry of any type. In memory until Save().
+    static void SetString(const std::string& key, const std::string& value);
+    /// Stores an int entry at `key`, replacing any entry of any type. In memory until Save().
+    static void SetInt(const std::string& key, int value);
+    /// Stores a float entry at `key` (bit-exact across a save and reload), replacing any entry.
+    static void SetFloat(const std::string& key, float value);
+
+    /// True when an entry of any type exists at `key`.
+    static bool HasKey(const std::string& key);
+    /// Removes the entry at `key`, if any.
+    static void DeleteKey(const std::string& key);
+    /// Removes every entry.
+    static void DeleteAll();
+
+    /// Flushes the entries to permanent storage atomically (see the file comment). Skips the write
+    /// when nothing changed since the last load or save. Returns false (and logs) when the disk
+    /// refused; the entries stay in memory and the next Save() tries again. Blocks for one write and
+    /// two fsyncs.
+    static bool Save();
+
+    /// Discards the in-memory entries (unsaved changes included) and reads the store file again.
+    /// Called implicitly by the first use of any other operation.
+    static void Load();
+
+    /// Points the store at `folder` instead of the persistent data folder (empty: back to it) and
+    /// loads it now, discarding the in-memory entries. For tests and tools.
+    static void ResetForTests(const std::string& folder);
+
+    /// Full path of the store file in use ("<folder>/prefs.dat").
+    static std::string FilePath();
+};
+
+}  // namespace Engine
