@@ -1,0 +1,261 @@
+#pragma once
+// The kit's JSON value: one variant type for everything the codec reads and writes, the save store
+// keeps and the backend client's records hold.
+//
+//   JsonValue  null | bool | int32 | int64 | float | double | string (UTF-8) | JsonTable | JsonList
+//   JsonTable  string-keyed members in insertion order; looked up by name (a hash index is kept once the
+//              table is large, so lookups stay cheap on big tables)
+//   JsonList   std::vector<JsonValue>
+//
+// Ownership: a JsonValue owns its whole tree by value (copying copies it, moving moves it); there is no
+// shared state, so distinct values may be used from distinct threads freely, and one value may be read
+// (const) from several threads at once.
+//
+// The text codec lives in core/JsonSerializer.h.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ZDCore::Utils {
+
+class JsonValue;
+
+/// A JSON array: values in order.
+using JsonList = std::vector<JsonValue>;
+
+/// The kinds a JsonValue can hold, in the order of JsonValue::Storage's alternatives.
+enum class JsonType : uint8_t { Null, Bool, Int32, Int64, Float, Double, String, Table, List };
+
+/// A JSON object: members in insertion order, unique names. Setting an existing name replaces its value in
+/// place (the member keeps its position). Iteration is read-only and in order; change values through
+/// Find/operator[]/ValueAt. Owns its members by value.
+class JsonTable {
+public:
+    /// One member: name and value.
+    using Member = std::pair<std::string, JsonValue>;
+    using const_iterator = std::vector<Member>::const_iterator;
+
+    /// An empty table.
+    JsonTable();
+    /// A table of the given members, in order; a later member of the same name replaces the earlier one.
+    JsonTable(std::initializer_list<Member> members);
+    /// Builds from members in order (moved in); duplicates resolved as above.
+    explicit JsonTable(std::vector<Member>&& members);
+    JsonTable(const JsonTable& other);
+    JsonTable(JsonTable&& other) noexcept;
+    JsonTable& operator=(const JsonTable& other);
+    JsonTable& operator=(JsonTable&& other) noexcept;
+    ~JsonTable();
+
+    /// Number of members.
+    std::size_t size() const { return m_members.size(); }
+    /// True when there are no members.
+    bool empty() const { return m_members.empty(); }
+    /// Members in insertion order.
+    const_iterator begin() const { return m_members.begin(); }
+    const_iterator end() const { return m_members.end(); }
+
+    /// The member's value, or nullptr when absent.
+    const JsonValue* Find(std::string_view key) const;
+    /// The member's value (mutable), or nullptr when absent. The pointer is valid until the table changes shape.
+    JsonValue* Find(std::string_view key);
+    /// True when the member exists.
+    bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+    /// Sets a member: replaces the value in place when the name exists, else appends. Returns the stored value.
+    JsonValue& Set(std::string key, JsonValue value);
+    /// The member's value, appending a null member first when absent.
+    JsonValue& operator[](std::string_view key);
+    /// Removes a member, keeping the others' order. Returns false when it was absent.
+    bool Remove(std::string_view key);
+    /// Removes every member.
+    void Clear();
+    /// Reserves room for n members.
+    void Reserve(std::size_t n) { m_members.reserve(n); }
+
+    /// Name of the member at position i (0 <= i < size()).
+    const std::string& KeyAt(std::size_t i) const;
+    /// Value of the member at position i (0 <= i < size()).
+    const JsonValue& ValueAt(std::size_t i) const;
+    JsonValue& ValueAt(std::size_t i);
+    /// Moves every member out, in order, leaving the table empty.
+    std::vector<Member> Release();
+
+    /// Safe getters: the member's value when present and of a fitting kind (any number kind converts to the
+    /// requested number type), else the default.
+    bool GetBool(std::string_view key, bool def = false) const;
+    int32_t GetInt32(std::string_view key, int32_t def = 0) const;
+    int64_t GetInt64(std::string_view key, int64_t def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.f) const;
+    double GetDouble(std::string_view key, double def = 0.0) const;
+    /// The member's text when it is a string, else the default.
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+    /// The member's table / list, or nullptr when absent or of another kind.
+    const JsonTable* GetTable(std::string_view key) const;
+    const JsonList* GetList(std::string_view key) const;
+
+    /// Same members with equal values (JsonValue's strict equality); member order is not compared.
+    friend bool operator==(const JsonTable& a, const JsonTable& b);
+
+private:
+    static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
+    std::size_t IndexOf(std::string_view key) const;
+    bool HasDuplicates() const;
+    void RebuildIndex();
+    void IndexInsert(std::size_t position);
+
+    std::vector<Member> m_members;
+    // Open-addressed hash index over m_members, present only once the table is large: each slot holds
+    // (hash high 32 bits << 32) | (position + 1), 0 = empty. Positions, not pointers: members move.
+    std::vector<uint64_t> m_index;
+};
+
+/// One JSON value. Constructible from the C++ types it holds; integers of other widths map to int32 when they
+/// always fit, else int64 (uint64 values above INT64_MAX become double); const char* is text, never bool.
+class JsonValue {
+public:
+    /// The underlying variant; alternatives in JsonType order.
+    using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JsonTable,
+                                 JsonList>;
+
+    /// Null.
+    JsonValue() noexcept = default;
+    JsonValue(std::nullptr_t) noexcept {}
+    /// Bool (a template so that pointers and numbers never convert to bool silently).
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    JsonValue(B b) noexcept : m_value(std::in_place_index<1>, b) {}
+    /// Integers.
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                            !std::is_same_v<I, char>, int> = 0>
+    JsonValue(I i) noexcept : m_value(FromInteger(i)) {}
+    /// Floating values keep their width; long double becomes double.
+    JsonValue(float f) noexcept : m_value(std::in_place_index<4>, f) {}
+    JsonValue(double d) noexcept : m_value(std::in_place_index<5>, d) {}
+    JsonValue(long double d) noexcept : m_value(std::in_place_index<5>, static_cast<double>(d)) {}
+    /// Text (UTF-8).
+    JsonValue(const char* s) : m_value(std::in_place_index<6>, s ? s : "") {}
+    JsonValue(std::string s) noexcept : m_value(std::in_place_index<6>, std::move(s)) {}
+    JsonValue(std::string_view s) : m_value(std::in_place_index<6>, s) {}
+    /// Table and list.
+    JsonValue(JsonTable t) noexcept : m_value(std::in_place_index<7>, std::move(t)) {}
+    JsonValue(JsonList l) noexcept : m_value(std::in_place_index<8>, std::move(l)) {}
+
+    JsonValue(const JsonValue&) = default;
+    JsonValue(JsonValue&&) noexcept = default;
+    JsonValue& operator=(const JsonValue&) = default;
+    JsonValue& operator=(JsonValue&&) noexcept = default;
+    ~JsonValue() = default;
+
+    /// An empty table / an empty list.
+    static JsonValue MakeTable() { return JsonValue(JsonTable{}); }
+    static JsonValue MakeList() { return JsonValue(JsonList{}); }
+
+    /// The kind held.
+    JsonType Type() const noexcept { return static_cast<JsonType>(m_value.index()); }
+    bool IsNull() const noexcept { return Type() == JsonType::Null; }
+    bool IsBool() const noexcept { return Type() == JsonType::Bool; }
+    bool IsInt32() const noexcept { return Type() == JsonType::Int32; }
+    bool IsInt64() const noexcept { return Type() == JsonType::Int64; }
+    /// int32 or int64.
+    bool IsInteger() const noexcept { return IsInt32() || IsInt64(); }
+    bool IsFloat() const noexcept { return Type() == JsonType::Float; }
+    bool IsDouble() const noexcept { return Type() == JsonType::Double; }
+    /// Any of int32, int64, float, double.
+    bool IsNumber() const noexcept {
+        auto t = Type();
+        return t >= JsonType::Int32 && t <= JsonType::Double;
+    }
+    bool IsString() const noexcept { return Type() == JsonType::String; }
+    bool IsTable() const noexcept { return Type() == JsonType::Table; }
+    bool IsList() const noexcept { return Type() == JsonType::List; }
+
+    /// Typed accessors. Precondition: the value is of that kind (for numbers: any number kind, converted:
+    /// integers truncate floats toward zero and saturate; NaN gives 0). A violated precondition is logged as
+    /// an error and answers false / 0 / an empty string, table or list; never throws.
+    bool AsBool() const;
+    int32_t AsInt32() const;
+    int64_t AsInt64() const;
+    float AsFloat() const;
+    double AsDouble() const;
+    const std::string& AsString() const;
+    const JsonTable& AsTable() const;
+    const JsonList& AsList() const;
+    /// Mutable accessors. A null value first becomes an empty string / table / list (handy when building);
+    /// another kind is a logged error and is replaced by an empty one.
+    std::string& AsString();
+    JsonTable& AsTable();
+    JsonList& AsList();
+
+    /// Safe getters: the value when of a fitting kind (numbers convert as above), else the default. Silent.
+    bool GetBool(bool def = false) const;
+    int32_t GetInt32(int32_t def = 0) const;
+    int64_t GetInt64(int64_t def = 0) const;
+    float GetFloat(float def = 0.f) const;
+    double GetDouble(double def = 0.0) const;
+    std::string GetString(std::string_view def = {}) const;
+
+    /// Pointer access: nullptr when of another kind.
+    const std::string* TryString() const { return std::get_if<6>(&m_value); }
+    const JsonTable* TryTable() const { return std::get_if<7>(&m_value); }
+    JsonTable* TryTable() { return std::get_if<7>(&m_value); }
+    const JsonList* TryList() const { return std::get_if<8>(&m_value); }
+    JsonList* TryList() { return std::get_if<8>(&m_value); }
+
+    /// Table member lookup: nullptr when not a table or absent.
+    const JsonValue* Find(std::string_view key) const;
+    JsonValue* Find(std::string_view key);
+    /// Read-only chaining: the member, or a shared null when not a table or absent (v["a"]["b"].GetInt32()).
+    const JsonValue& operator[](std::string_view key) const;
+    /// List element i, or a shared null when not a list or out of range.
+    const JsonValue& operator[](std::size_t i) const;
+    /// Members of a table or elements of a list; 0 otherwise.
+    std::size_t size() const noexcept;
+
+    /// The variant itself (for std::visit).
+    const Storage& Variant() const noexcept { return m_value; }
+    Storage& Variant() noexcept { return m_value; }
+
+    /// Strict equality: same kind and equal contents (an int32 7 differs from an int64 7 or a float 7;
+    /// tables compare members regardless of order; floats compare with ==).
+    friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.m_value == b.m_value; }
+
+private:
+    template <class I>
+    static Storage FromInteger(I i) noexcept {
+        if constexpr (std::is_signed_v<I> ? sizeof(I) <= 4 : sizeof(I) < 4) {
+            return Storage(std::in_place_index<2>, static_cast<int32_t>(i));
+        } else if constexpr (std::is_signed_v<I> || sizeof(I) < 8) {
+            return Storage(std::in_place_index<3>, static_cast<int64_t>(i));
+        } else {
+            if (i > static_cast<I>(std::numeric_limits<int64_t>::max()))
+                return Storage(std::in_place_index<5>, static_cast<double>(i));
+            return Storage(std::in_place_index<3>, static_cast<int64_t>(i));
+        }
+    }
+
+    Storage m_value;
+};
+
+/// Equality "under the kit's typing": numbers compare by value whatever their kind (int32 3 equals float 3),
+/// everything else as operator==. This is what survives an encode/decode round trip.
+bool JsonEquivalent(const JsonValue& a, const JsonValue& b);
+
+// ---- JsonTable inline members (need the complete JsonValue) ----
+
+inline JsonTable::JsonTable() = default;
+inline JsonTable::JsonTable(const JsonTable& other) = default;
+inline JsonTable::JsonTable(JsonTable&& other) noexcept = default;
+inline JsonTable& JsonTable::operator=(const JsonTable& other) = default;
+inline JsonTable& JsonTable::operator=(JsonTable&& other) noexcept = default;
+inline JsonTable::~JsonTable() = default;
+inline const std::string& JsonTable::KeyAt(std::size_t i) const { return m_members[i].first; }
+inline const JsonValue& JsonTable::ValueAt(std::size_t i) const { return m_members[i].second; }
+inline JsonValue& JsonTable::ValueAt(std::size_t i) { return m_members[i].second; }
+
+}  // namespace ZDCore::Utils
