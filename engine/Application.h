@@ -16,14 +16,16 @@ public:
     /// $XDG_DATA_HOME/bonkaroo, else ~/.local/share/bonkaroo. Created (with parents) on first use;
     /// a creation failure is logged and the path is still answered.
     static const std::string& PersistentDataPath();
-    /// Replaces the persistent data folder (the --data-dir flag, tests). Created on the next read.
+    /// Replaces the persistent data folder (the --data-dir flag, tests); empty goes back to the
+    /// default above, read from the environment again. Created on the next read.
     static void SetPersistentDataPath(std::string path);
 
     /// Folder for files the app may lose at any time (downloaded images): the path set with
     /// SetTemporaryCachePath, else $XDG_CACHE_HOME/bonkaroo, else ~/.cache/bonkaroo, else
     /// /tmp/bonkaroo-<uid>. Created on first use.
     static const std::string& TemporaryCachePath();
-    /// Replaces the temporary cache folder (tests, flags). Created on the next read.
+    /// Replaces the temporary cache folder (tests, flags); empty goes back to the default, read from
+    /// the environment again. Created on the next read.
     static void SetTemporaryCachePath(std::string path);
 
     /// The embedded version text of this build, "1.1.5.1182".
@@ -48,7 +50,7 @@ public:
     /// Folder of the read-only resources shipped with the app (it holds "Configs/"): the path set with
     /// SetAssetsPath, else $BONKAROO_ASSETS, else the build's assets folder. No trailing slash.
     static const std::string& AssetsPath();
-    /// Replaces the assets folder (tests that ship their own resources).
+    /// Replaces the assets folder (tests that ship their own resources); empty goes back to the default.
     static void SetAssetsPath(std::string path);
 };
 
