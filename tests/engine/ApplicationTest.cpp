@@ -2,6 +2,7 @@
 // detection, and opening URLs without a shell.
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "tests/engine/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Engine::Application;
@@ -45,21 +44,15 @@ private:
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bonk-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
     void TearDown() override {
         Application::SetPersistentDataPath("");
         Application::SetTemporaryCachePath("");
         Application::SetAssetsPath("");
         Application::SetOpenURLHandler({});
         Engine::Log::SetEnabled(false);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
-    fs::path m_root;
+    BonkTest::TempFolder m_temp{"bonk-app"};
+    const fs::path m_root = m_temp.Path();
 };
 
 TEST_F(ApplicationTest, DataAndCacheFoldersFollowTheEnvironmentAndAreCreated) {

@@ -2,6 +2,7 @@
 // writes, and the atomic flush under SIGKILL.
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "tests/engine/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,13 @@ ino_t Inode(const fs::path& path) {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bonk-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        Preferences::ResetForTests(m_folder.string());
-    }
-    void TearDown() override {
-        Engine::Log::SetEnabled(false);
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
+    void SetUp() override { Preferences::ResetForTests(m_folder.string()); }
+    void TearDown() override { Engine::Log::SetEnabled(false); }
     fs::path StoreFile() const { return m_folder / "prefs.dat"; }
     void Reload() { Preferences::ResetForTests(m_folder.string()); }
 
-    fs::path m_folder;
+    BonkTest::TempFolder m_temp{"bonk-prefs"};
+    const fs::path m_folder = m_temp.Path();
 };
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -1,14 +1,13 @@
 // The device identifier: derived from the machine id, stable, never the raw id.
 #include "engine/SystemInfo.h"
+#include "tests/engine/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Engine::SystemInfo;
@@ -17,22 +16,14 @@ namespace {
 
 class SystemInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bonk-sysinfo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override {
-        SystemInfo::SetDeviceUniqueIdentifierForTests("");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    void TearDown() override { SystemInfo::SetDeviceUniqueIdentifierForTests(""); }
     std::string IdFor(const std::string& content) {
         const fs::path file = m_root / "machine-id";
         std::ofstream(file, std::ios::trunc) << content;
         return SystemInfo::IdentifierFromMachineIdFile(file.string());
     }
-    fs::path m_root;
+    BonkTest::TempFolder m_temp{"bonk-sysinfo"};
+    const fs::path m_root = m_temp.Path();
 };
 
 TEST_F(SystemInfoTest, IdentifierIsASaltedDigestOfTheMachineId) {
