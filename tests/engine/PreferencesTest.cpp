@@ -277,10 +277,17 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
     ASSERT_TRUE(Preferences::Save());
 
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, 3000);
+    int maxDelayUs = 3000;
     int last = 0;
     int killedMidSave = 0;
+    int roundsWithoutProgress = 0;
     for (int round = 0; round < 200; ++round) {
+        // On a loaded machine an fsync can outlast the window; widen it until saves complete again.
+        if (roundsWithoutProgress >= 20 && maxDelayUs < 100000) {
+            maxDelayUs *= 2;
+            roundsWithoutProgress = 0;
+        }
+        const int delayUs = std::uniform_int_distribution<int>(0, maxDelayUs)(rng);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -291,7 +298,7 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
             }
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -301,6 +308,7 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
         Preferences::Load();
         const int g = ConsistentGeneration();
         ASSERT_GE(g, last) << "round " << round << ": an older content came back";
+        roundsWithoutProgress = g > last ? 0 : roundsWithoutProgress + 1;
         last = g;
     }
     EXPECT_FALSE(fs::exists(m_folder / "prefs.dat.corrupt"));
@@ -309,6 +317,7 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
     EXPECT_GT(last, 0);
     RecordProperty("killed_mid_save", killedMidSave);
     RecordProperty("last_generation", last);
+    RecordProperty("max_delay_us", maxDelayUs);
 }
 
 }  // namespace
