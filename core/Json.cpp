@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "core/Debugger.h"
 
@@ -26,8 +27,8 @@ To SaturatingCast(From v) {
         if (v >= static_cast<From>(std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
         return static_cast<To>(v);
     } else {
-        if (v < static_cast<From>(std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
-        if (v > static_cast<From>(std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
+        if (std::cmp_less(v, std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
+        if (std::cmp_greater(v, std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
         return static_cast<To>(v);
     }
 }

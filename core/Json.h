@@ -55,19 +55,19 @@ public:
     ~JsonTable();
 
     /// Number of members.
-    std::size_t size() const { return m_members.size(); }
+    std::size_t size() const;
     /// True when there are no members.
-    bool empty() const { return m_members.empty(); }
+    bool empty() const;
     /// Members in insertion order.
-    const_iterator begin() const { return m_members.begin(); }
-    const_iterator end() const { return m_members.end(); }
+    const_iterator begin() const;
+    const_iterator end() const;
 
     /// The member's value, or nullptr when absent.
     const JsonValue* Find(std::string_view key) const;
     /// The member's value (mutable), or nullptr when absent. The pointer is valid until the table changes shape.
     JsonValue* Find(std::string_view key);
     /// True when the member exists.
-    bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+    bool Contains(std::string_view key) const;
     /// Sets a member: replaces the value in place when the name exists, else appends. Returns the stored value.
     JsonValue& Set(std::string key, JsonValue value);
     /// The member's value, appending a null member first when absent.
@@ -77,7 +77,7 @@ public:
     /// Removes every member.
     void Clear();
     /// Reserves room for n members.
-    void Reserve(std::size_t n) { m_members.reserve(n); }
+    void Reserve(std::size_t n);
 
     /// Name of the member at position i (0 <= i < size()).
     const std::string& KeyAt(std::size_t i) const;
@@ -254,6 +254,12 @@ inline JsonTable::JsonTable(JsonTable&& other) noexcept = default;
 inline JsonTable& JsonTable::operator=(const JsonTable& other) = default;
 inline JsonTable& JsonTable::operator=(JsonTable&& other) noexcept = default;
 inline JsonTable::~JsonTable() = default;
+inline std::size_t JsonTable::size() const { return m_members.size(); }
+inline bool JsonTable::empty() const { return m_members.empty(); }
+inline JsonTable::const_iterator JsonTable::begin() const { return m_members.begin(); }
+inline JsonTable::const_iterator JsonTable::end() const { return m_members.end(); }
+inline void JsonTable::Reserve(std::size_t n) { m_members.reserve(n); }
+inline bool JsonTable::Contains(std::string_view key) const { return Find(key) != nullptr; }
 inline const std::string& JsonTable::KeyAt(std::size_t i) const { return m_members[i].first; }
 inline const JsonValue& JsonTable::ValueAt(std::size_t i) const { return m_members[i].second; }
 inline JsonValue& JsonTable::ValueAt(std::size_t i) { return m_members[i].second; }
