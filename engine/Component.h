@@ -138,7 +138,6 @@ private:
     enum Hook : uint8_t { HookUpdate = 1, HookLateUpdate = 2, HookFixedUpdate = 4 };
 
     GameObject* m_gameObject;
-    uint64_t m_sequence;          // creation order: dispatch order
     uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate;
     bool m_enabled = true;
     bool m_awakeCalled = false;

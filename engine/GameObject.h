@@ -100,6 +100,7 @@ private:
     GameObject(World& world, std::string name);
     Component* AttachComponent(std::unique_ptr<Component> component, uint8_t hooks);
     static void SetConstructingOwner(GameObject* owner);
+    static GameObject* ConstructingOwner();
     static GameObject* MakeObject(std::string name);
     void InstallTransform(std::unique_ptr<Transform> transform, Transform* parent);
     template <class T>

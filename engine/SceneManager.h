@@ -10,10 +10,11 @@
 //    OnDestroy), every other scene is unloaded, then the new scene is built and becomes active.
 //    Called outside a frame (before the first one, in tests) it happens at once.
 //  - LoadSceneAsync(name, Additive) answers an AsyncOperation at once; the load completes over later
-//    frames: progress 0 when asked, 0.9 after the next frame, and at the end of the second frame the
-//    scene is built (as an extra scene; the active scene does not change), progress becomes 1, isDone
-//    true and the completion callbacks run. LoadSceneAsync(name, Single) behaves the same but unloads
-//    like LoadScene at completion.
+//    frames: progress is 0 when asked, 0.9 from the end of the frame it was asked in, and at the end of
+//    the following frame the scene is built (as an extra scene; the active scene does not change),
+//    progress becomes 1, isDone true and the completion callbacks run. Its components start in the
+//    frame after that. LoadSceneAsync(name, Single) behaves the same but unloads like LoadScene when
+//    it completes. UnloadSceneAsync completes at the end of the frame it was asked in.
 //  - Unknown scene names: error logged; LoadScene does nothing, LoadSceneAsync answers an operation that
 //    is done at once with progress 1 and failed() true.
 //  - New root objects go into the active scene. Objects marked by DontDestroyOnLoad live in a scene of

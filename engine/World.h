@@ -109,6 +109,8 @@ public:
     void EndBuild();
     /// True while a build is in progress.
     bool building() const { return m_buildDepth > 0; }
+    /// True between BeginFrame and the end of FlushDestroys (structural changes are deferred then).
+    bool inFrame() const { return m_inFrame; }
 
 private:
     friend class GameObject;
@@ -135,7 +137,12 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void TearDown(GameObject& object);  // OnDisable/OnDestroy over the subtree, children first
-    void Broadcast(void (*call)(Component&, bool), bool arg);
+    void FlushQueues();
+    void Free(GameObject& object);
+    int SceneForNewRoot() const;
+    static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+    template <class Fn>
+    void Broadcast(Fn&& call);
     template <class Fn>
     void ForEachObject(bool includeInactive, Fn&& fn) const;
 
@@ -156,6 +163,8 @@ private:
     int m_buildDepth = 0;
     bool m_listsDirty = true;
     bool m_inTearDown = false;
+    bool m_inFrame = false;
+    bool m_freedAny = false;
 };
 
 /// Deferred destroy of an object and its subtree in the current world (see World::Destroy).

@@ -26,15 +26,16 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from Engine::Component");
     static_assert(!std::is_base_of_v<Transform, T>, "AddComponent<T>: an object has exactly one Transform; "
                                                     "use GameObject::CreateWith<T> for a Transform subclass");
+    GameObject* previous = ConstructingOwner();  // a constructor may add components itself
     SetConstructingOwner(this);
     std::unique_ptr<T> made;
     try {
         made = std::make_unique<T>(std::forward<Args>(args)...);
     } catch (...) {
-        SetConstructingOwner(nullptr);
+        SetConstructingOwner(previous);
         throw;
     }
-    SetConstructingOwner(nullptr);
+    SetConstructingOwner(previous);
     T* raw = made.get();
     AttachComponent(std::move(made), HooksOf<T>());
     return raw;
@@ -44,9 +45,10 @@ template <class TransformT, class... Args>
 GameObject* GameObject::CreateWith(std::string name, Transform* parent, Args&&... args) {
     static_assert(std::is_base_of_v<Transform, TransformT>, "CreateWith<T>: T must derive from Engine::Transform");
     GameObject* object = MakeObject(std::move(name));
+    GameObject* previous = ConstructingOwner();
     SetConstructingOwner(object);
     std::unique_ptr<TransformT> made = std::make_unique<TransformT>(std::forward<Args>(args)...);
-    SetConstructingOwner(nullptr);
+    SetConstructingOwner(previous);
     object->InstallTransform(std::move(made), parent);
     return object;
 }
