@@ -1,0 +1,5 @@
+#include "game/BucketGameplaySubmodule.h"
+
+void BucketGameplaySubmodule::AddKeys(ZDCore::KeyBucketDict& keyBucketDict) {
+    RegisterKeys(keyBucketDict, {SIMPLE_BANK_MONEY, PROGRESS_MANAGER_LEVEL});
+}
