@@ -1,0 +1,117 @@
+#include "backend/Auth.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "backend/Ids.h"
+#include "core/Crypto.h"
+#include "core/Debugger.h"
+
+namespace Nimbo {
+namespace {
+
+using ZDCore::Utils::Crypto;
+
+constexpr std::size_t SECRET_BYTES = 32;
+// Domain separation: the server secret signs nothing but creation keys.
+constexpr std::string_view KEY_LABEL = "nimbo creation key\n";
+
+bool IsHex(std::string_view text) {
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadSecret(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text(SECRET_BYTES * 2 + 2, '\0');
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() != SECRET_BYTES * 2 || !IsHex(text)) {
+        error = path + " does not hold a server secret (64 hexadecimal digits)";
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Auth> Auth::Open(const std::string& secretPath, PlayerStore& players, std::string& error) {
+    // O_EXCL: two servers starting at once on a fresh folder cannot each write a different secret.
+    const int fd = ::open(secretPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const auto secret = Ids::RandomHex(SECRET_BYTES);
+        const bool ok = secret && WriteAll(fd, *secret + "\n") && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) {
+            ::unlink(secretPath.c_str());
+            error = "cannot write the server secret " + secretPath;
+            return nullptr;
+        }
+        return std::unique_ptr<Auth>(new Auth(*secret, players));
+    }
+    if (errno != EEXIST) {
+        error = "cannot create " + secretPath + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto secret = ReadSecret(secretPath, error);
+    if (!secret) return nullptr;
+    struct stat st {};
+    if (::stat(secretPath.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+        ZDCore::Debugger::Warning("server secret " + secretPath + " is readable by other users; chmod 600 it",
+                                  ZDCore::Subsystem::Server);
+    }
+    return std::unique_ptr<Auth>(new Auth(std::move(*secret), players));
+}
+
+std::string Auth::CreationKeyFor(std::string_view playerId) const {
+    std::string message(KEY_LABEL);
+    message += playerId;
+    return Crypto::GetHMAC(m_secret, message);
+}
+
+Auth::Verdict Auth::Verify(const std::string& playerId, std::string_view requestData, std::string_view hash) {
+    if (playerId.empty() || !Known(playerId)) return Verdict::UnknownPlayer;
+    const std::string expected = Crypto::GetHMAC(CreationKeyFor(playerId), requestData);
+    return Crypto::ConstantTimeEquals(expected, hash) ? Verdict::Ok : Verdict::BadSignature;
+}
+
+void Auth::NoteRegistered(const std::string& playerId) {
+    std::unique_lock lock(m_knownMutex);
+    m_known.insert(playerId);
+}
+
+bool Auth::Known(const std::string& playerId) {
+    {
+        std::shared_lock lock(m_knownMutex);
+        if (m_known.count(playerId)) return true;
+    }
+    if (!m_players.Exists(playerId)) return false;
+    NoteRegistered(playerId);
+    return true;
+}
+
+}  // namespace Nimbo

@@ -1,0 +1,50 @@
+#pragma once
+// Request signatures. Every request but registration carries "auth_player_id" and "request_data_hash", the
+// Base64 HMAC-SHA256 of the "request_data" text keyed with the player's creation key; Auth checks it in
+// constant time.
+//
+// Creation keys are not stored anywhere: a player's key is HMAC-SHA256(server secret, player id), so the
+// database holds no signing secret and a copy of it cannot sign requests. The server secret is 32 random
+// bytes kept in a file of its own (mode 0600), made on first start.
+//
+// Ownership: Auth owns the server secret and a cache of player ids known to exist; it borrows the
+// PlayerStore. Thread-safe.
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "backend/Storage/PlayerStore.h"
+
+namespace Nimbo {
+
+/// Signature checking and creation-key derivation.
+class Auth {
+public:
+    /// Reads the server secret from `secretPath`, creating the file (0600) with a new secret when it does
+    /// not exist. Null, with `error` set, when the file cannot be read or written or does not hold a secret.
+    static std::unique_ptr<Auth> Open(const std::string& secretPath, PlayerStore& players, std::string& error);
+
+    /// The creation key of a player id (44 Base64 characters). Only registration hands it out.
+    std::string CreationKeyFor(std::string_view playerId) const;
+
+    /// Result of Verify.
+    enum class Verdict { Ok, UnknownPlayer, BadSignature };
+    /// Checks that the player exists and that `hash` is the signature of `requestData` under its key.
+    Verdict Verify(const std::string& playerId, std::string_view requestData, std::string_view hash);
+
+    /// Records a player registered just now, so its first signed request needs no database lookup.
+    void NoteRegistered(const std::string& playerId);
+
+private:
+    Auth(std::string secret, PlayerStore& players) : m_secret(std::move(secret)), m_players(players) {}
+    bool Known(const std::string& playerId);
+
+    const std::string m_secret;
+    PlayerStore& m_players;
+    std::shared_mutex m_knownMutex;
+    std::unordered_set<std::string> m_known;
+};
+
+}  // namespace Nimbo

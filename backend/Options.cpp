@@ -1,0 +1,161 @@
+#include "backend/Options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "engine/Application.h"
+
+namespace Nimbo {
+namespace {
+
+bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
+// mkdir -p with mode 0700 for the folders it creates (the database and the server secret live there).
+bool MakeFolders(const std::string& path, std::string& error) {
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        const std::string prefix = path.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/nimbo-server";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/nimbo-server";
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: nimbo-server [options]\n"
+           "  --port P          listening port (default 8787; 0 = any free port)\n"
+           "  --bind ADDR       listening address (default 127.0.0.1, loopback only)\n"
+           "  --db FILE         database file (default $XDG_DATA_HOME/nimbo-server/nimbo.db);\n"
+           "                    the server secret that creation keys derive from is kept in FILE.key\n"
+           "  --settings FILE   settings document (default <assets>/Configs/GameSettings.json; while that\n"
+           "                    file is absent a minimal document built in is served)\n"
+           "  --content DIR     content folder: cross_promotion.json, media/ served at /content/\n"
+           "                    (default $XDG_DATA_HOME/nimbo-server/content)\n"
+           "  --cert F --key F  serve HTTPS with this certificate chain and private key (PEM)\n"
+           "  --admin-token T   enable the /admin/ routes (loopback only, header X-Admin-Token);\n"
+           "                    also read from the environment variable NIMBO_ADMIN_TOKEN\n"
+           "  --threads N       worker threads, one connection each (default 128)\n"
+           "  --max-body BYTES  largest request body (default 1048576; larger answers 413)\n"
+           "  --log             log to stderr\n"
+           "  --help            this text\n"
+           "The first line on stdout is \"listening on ADDR:PORT\".\n";
+}
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+    if (const char* token = std::getenv("NIMBO_ADMIN_TOKEN")) o.adminToken = token;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view value;
+        bool hasInlineValue = false;
+        if (const std::size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&](std::string& out) {
+            if (!hasInlineValue) {
+                if (i + 1 >= argc) {
+                    error = std::string(arg) + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            if (value.empty()) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = std::string(value);
+            return true;
+        };
+        auto flagOnly = [&] {
+            if (hasInlineValue) error = std::string(arg) + " takes no value";
+            return !hasInlineValue;
+        };
+        std::string text;
+        long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            if (!flagOnly()) return ParseOutcome::Error;
+            return ParseOutcome::Help;
+        } else if (arg == "--log") {
+            if (!flagOnly()) return ParseOutcome::Error;
+            o.log = true;
+        } else if (arg == "--port") {
+            if (!takeValue(text)) return ParseOutcome::Error;
+            if (!ParseInt(text, 0, 65535, number)) {
+                error = "--port needs a port number (0-65535), not \"" + text + "\"";
+                return ParseOutcome::Error;
+            }
+            o.port = static_cast<int>(number);
+        } else if (arg == "--threads") {
+            if (!takeValue(text)) return ParseOutcome::Error;
+            if (!ParseInt(text, 1, 4096, number)) {
+                error = "--threads needs a count (1-4096), not \"" + text + "\"";
+                return ParseOutcome::Error;
+            }
+            o.threads = static_cast<int>(number);
+        } else if (arg == "--max-body") {
+            if (!takeValue(text)) return ParseOutcome::Error;
+            if (!ParseInt(text, 1, 1LL << 32, number)) {
+                error = "--max-body needs a size in bytes, not \"" + text + "\"";
+                return ParseOutcome::Error;
+            }
+            o.maxBody = static_cast<std::size_t>(number);
+        } else if (arg == "--bind") {
+            if (!takeValue(o.bind)) return ParseOutcome::Error;
+        } else if (arg == "--db") {
+            if (!takeValue(o.db)) return ParseOutcome::Error;
+        } else if (arg == "--settings") {
+            if (!takeValue(o.settings)) return ParseOutcome::Error;
+            o.settingsGiven = true;
+        } else if (arg == "--content") {
+            if (!takeValue(o.content)) return ParseOutcome::Error;
+        } else if (arg == "--cert") {
+            if (!takeValue(o.cert)) return ParseOutcome::Error;
+        } else if (arg == "--key") {
+            if (!takeValue(o.key)) return ParseOutcome::Error;
+        } else if (arg == "--admin-token") {
+            if (!takeValue(o.adminToken)) return ParseOutcome::Error;
+        } else {
+            error = "unknown option " + std::string(arg) + " (see --help)";
+            return ParseOutcome::Error;
+        }
+    }
+    if (o.cert.empty() != o.key.empty()) {
+        error = "--cert and --key go together";
+        return ParseOutcome::Error;
+    }
+    return ParseOutcome::Run;
+}
+
+bool ApplyDefaults(Options& o, std::string& error) {
+    if (o.db.empty() || o.content.empty()) {
+        const std::string data = DataFolder();
+        if (!MakeFolders(data, error)) return false;
+        if (o.db.empty()) o.db = data + "/nimbo.db";
+        if (o.content.empty()) o.content = data + "/content";
+    }
+    if (o.settings.empty()) o.settings = Engine::Application::AssetsPath() + "/Configs/GameSettings.json";
+    return true;
+}
+
+}  // namespace Nimbo

@@ -1,0 +1,12 @@
+#pragma once
+// nimbo-server as a whole: opens the database and the content, wires the stores, handlers and router,
+// listens, prints "listening on ADDR:PORT" as the first line of stdout, and serves until SIGINT or SIGTERM.
+#include "backend/Options.h"
+
+namespace Nimbo {
+
+/// Runs the server with the parsed options; returns the process exit status (0 after a clean shutdown,
+/// 1 when start-up failed). Call from main before any other thread exists (it sets the signal mask).
+int RunServer(Options options);
+
+}  // namespace Nimbo

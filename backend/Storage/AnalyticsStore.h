@@ -1,0 +1,46 @@
+#pragma once
+// Analytics events uploaded by players, stored exactly once per upload: an upload is identified by the
+// player and its request signature (the client reuses the signature when it resends), and a second upload
+// with the same pair stores nothing.
+//
+// Ownership: borrows the Database; holds no state of its own. Thread-safe.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/Storage/Database.h"
+
+namespace Nimbo {
+
+/// One event of an upload.
+struct AnalyticsEventRow {
+    std::string eventType;
+    std::optional<std::string> parametersJson;  ///< JSON text of the parameter table; nullopt for none
+    int64_t deviceTimeMs = 0;
+    int64_t cumulativeSessionTime = 0;  ///< seconds
+    int64_t order = 0;
+};
+
+/// Reads and writes the analytics tables.
+class AnalyticsStore {
+public:
+    explicit AnalyticsStore(Database& database) : m_database(database) {}
+
+    /// Outcome of StoreBatch.
+    enum class Outcome { Stored, Duplicate, Failed };
+    /// Stores the events of one upload in one transaction, unless the same player already uploaded with the
+    /// same request hash (Duplicate: nothing is written).
+    Outcome StoreBatch(const std::string& playerId, const std::string& requestHash,
+                       const std::vector<AnalyticsEventRow>& events, bool forceRecord, int64_t nowMs);
+    /// Number of stored events (all players, or one player).
+    int64_t CountEvents();
+    int64_t CountEvents(const std::string& playerId);
+    /// Number of distinct uploads stored.
+    int64_t CountBatches();
+
+private:
+    Database& m_database;
+};
+
+}  // namespace Nimbo

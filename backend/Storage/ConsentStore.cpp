@@ -1,0 +1,95 @@
+#include "backend/Storage/ConsentStore.h"
+
+namespace Nimbo {
+namespace {
+
+std::optional<ConsentRecordRow> FindOn(Connection& db, const std::string& playerId) {
+    ConsentRecordRow record;
+    {
+        Statement query(db, "SELECT object_id, created_on, updated_on FROM consent_records WHERE player_id = ?1");
+        query.Bind(1, playerId);
+        if (!query.Step()) return std::nullopt;
+        record.objectId = query.Text(0);
+        record.playerId = playerId;
+        record.createdOn = query.Int(1);
+        record.updatedOn = query.Int(2);
+    }
+    Statement elements(db, "SELECT consent_id, status, device_time FROM consents WHERE record_id = ?1 ORDER BY rowid");
+    elements.Bind(1, record.objectId);
+    while (elements.Step()) {
+        record.consents.push_back({elements.Text(0), elements.Text(1), elements.Int(2)});
+    }
+    if (elements.Failed()) return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
+std::optional<ConsentRecordRow> ConsentStore::Find(const std::string& playerId) {
+    auto db = m_database.Read();
+    if (!db) return std::nullopt;
+    return FindOn(*db, playerId);
+}
+
+std::optional<ConsentRecordRow> ConsentStore::Apply(const std::string& playerId,
+                                                    const std::vector<ConsentElement>& elements, Policy policy,
+                                                    int64_t nowMs, const std::function<std::string()>& newObjectId) {
+    auto tx = m_database.Write();
+    if (!tx->Began()) return std::nullopt;
+    Connection& db = tx->Db();
+
+    std::string recordId;
+    {
+        Statement query(db, "SELECT object_id FROM consent_records WHERE player_id = ?1");
+        query.Bind(1, playerId);
+        if (query.Step()) recordId = query.Text(0);
+        if (query.Failed()) return std::nullopt;
+    }
+    if (recordId.empty()) {
+        recordId = newObjectId();
+        if (recordId.empty()) return std::nullopt;
+        Statement insert(db, "INSERT INTO consent_records (object_id, player_id, created_on, updated_on) "
+                             "VALUES (?1, ?2, ?3, ?3)");
+        insert.Bind(1, recordId).Bind(2, playerId).Bind(3, nowMs);
+        insert.Step();
+        if (insert.Failed()) return std::nullopt;
+    }
+
+    bool changed = false;
+    for (const ConsentElement& e : elements) {
+        // The upsert's WHERE keeps a stored answer that is newer than the one arriving (a resend from the
+        // client's disk queue can arrive after a later answer).
+        const char* sql = policy == Policy::NewerWins
+                              ? "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
+                                "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
+                                "device_time = excluded.device_time "
+                                "WHERE excluded.device_time >= consents.device_time AND "
+                                "(excluded.status != consents.status OR excluded.device_time != consents.device_time)"
+                              : "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
+                                "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
+                                "device_time = excluded.device_time";
+        Statement upsert(db, sql);
+        upsert.Bind(1, recordId).Bind(2, e.consentId).Bind(3, e.status).Bind(4, e.deviceTime);
+        upsert.Step();
+        if (upsert.Failed()) return std::nullopt;
+        if (db.Changes() > 0) changed = true;
+    }
+    if (changed) {
+        Statement bump(db, "UPDATE consent_records SET updated_on = MAX(?1, updated_on + 1) WHERE object_id = ?2");
+        bump.Bind(1, nowMs).Bind(2, recordId);
+        bump.Step();
+        if (bump.Failed()) return std::nullopt;
+    }
+    auto record = FindOn(db, playerId);
+    if (!record || !tx->Commit()) return std::nullopt;
+    return record;
+}
+
+int64_t ConsentStore::Count() {
+    auto db = m_database.Read();
+    if (!db) return 0;
+    Statement query(*db, "SELECT COUNT(*) FROM consent_records");
+    return query.Step() ? query.Int(0) : 0;
+}
+
+}  // namespace Nimbo

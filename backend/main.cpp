@@ -1,0 +1,21 @@
+// nimbo-server: our own backend for the client kit (see backend/ServerApp.h and `nimbo-server --help`).
+#include <cstdio>
+
+#include "backend/Options.h"
+#include "backend/ServerApp.h"
+
+int main(int argc, char** argv) {
+    Nimbo::Options options;
+    std::string error;
+    switch (Nimbo::ParseOptions(argc, argv, options, error)) {
+        case Nimbo::ParseOutcome::Help:
+            std::fputs(Nimbo::UsageText().c_str(), stdout);
+            return 0;
+        case Nimbo::ParseOutcome::Error:
+            std::fprintf(stderr, "nimbo-server: %s\n", error.c_str());
+            return 2;
+        case Nimbo::ParseOutcome::Run:
+            break;
+    }
+    return Nimbo::RunServer(std::move(options));
+}
