@@ -566,33 +566,32 @@ bool PhysicsWorld::IsSleeping(PhysicsId id) const {
 }
 
 void PhysicsWorld::ApplyJointFrames(Joint& j) {
-    Object* a = Find(j.a);
-    Object* b = j.b ? Find(j.b) : nullptr;
-    btTransform fa = a->com.inverse() * j.frameA;
-    btTransform fb = b ? b->com.inverse() * j.frameB : j.frameB;
-    j.constraint->setFrames(fa, fb);
+    Object* a = j.a ? Find(j.a) : nullptr;
+    Object* b = Find(j.b);
+    btTransform fa = a ? a->com.inverse() * j.frameA : j.frameA;
+    j.constraint->setFrames(fa, b->com.inverse() * j.frameB);
 }
 
 PhysicsId PhysicsWorld::AddConeTwist(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
                                      float swing1, float swing2, float twist) {
-    Object* oa = Find(a);
-    Object* ob = b ? Find(b) : nullptr;
-    if (!oa || oa->trigger || oa->motion == PhysicsMotion::Static) return 0;
-    if (b && (!ob || ob->trigger || ob->motion == PhysicsMotion::Static || a == b)) return 0;
+    Object* oa = a ? Find(a) : nullptr;
+    Object* ob = Find(b);
+    auto usable = [](const Object* o) { return o && !o->trigger && o->motion != PhysicsMotion::Static; };
+    if (!usable(ob) || (a && (!usable(oa) || a == b))) return 0;
     auto j = std::make_unique<Joint>();
     j->id = m_nextId++;
     j->a = a;
     j->b = b;
     j->frameA = frameA;
     j->frameB = frameB;
-    btTransform fa = oa->com.inverse() * frameA;
-    btRigidBody& rbB = ob ? *static_cast<btRigidBody*>(ob->co.get()) : btTypedConstraint::getFixedBody();
-    btTransform fb = ob ? ob->com.inverse() * frameB : frameB;
-    j->constraint = std::make_unique<btConeTwistConstraint>(*static_cast<btRigidBody*>(oa->co.get()), rbB, fa, fb);
+    btRigidBody& rbA = oa ? *static_cast<btRigidBody*>(oa->co.get()) : btTypedConstraint::getFixedBody();
+    btTransform fa = oa ? oa->com.inverse() * frameA : frameA;
+    btTransform fb = ob->com.inverse() * frameB;
+    j->constraint = std::make_unique<btConeTwistConstraint>(rbA, *static_cast<btRigidBody*>(ob->co.get()), fa, fb);
     j->constraint->setLimit(std::max(swing1, 0.0f), std::max(swing2, 0.0f), std::max(twist, 0.0f));
     m_world->addConstraint(j->constraint.get(), true);
-    oa->joints.push_back(j->id);
-    if (ob) ob->joints.push_back(j->id);
+    if (oa) oa->joints.push_back(j->id);
+    ob->joints.push_back(j->id);
     PhysicsId id = j->id;
     m_joints.emplace(id, std::move(j));
     return id;
@@ -664,6 +663,7 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::CollectEvents() {
     m_scratch.clear();
+    int exitsBefore = int(m_events.size());
     int manifolds = m_dispatcher->getNumManifolds();
     int points = 0;
     for (int i = 0; i < manifolds; ++i) {
@@ -693,25 +693,38 @@ void PhysicsWorld::CollectEvents() {
     // keeps any point for it (within its breaking distance), so resting contacts do not flicker.
     std::vector<uint64_t>& enters = m_enters;
     enters.clear();
-    size_t p = 0;
     std::vector<Touch>& next = m_next;
     next.clear();
+    size_t p = 0;
+    auto exitPair = [this](uint64_t key) {
+        PhysicsContactEvent e;
+        e.a = PhysicsId(key >> 32);
+        e.b = PhysicsId(key & 0xffffffffu);
+        e.exit = true;
+        const Object* oa = Find(e.a);
+        const Object* ob = Find(e.b);
+        e.trigger = (oa && oa->trigger) || (ob && ob->trigger);
+        m_events.push_back(std::move(e));
+    };
     for (const Touch& t : m_scratch) {
-        while (p < m_touching.size() && m_touching[p].key < t.key) ++p;
+        while (p < m_touching.size() && m_touching[p].key < t.key) exitPair(m_touching[p++].key);
         bool was = p < m_touching.size() && m_touching[p].key == t.key;
         if (was) {
+            ++p;
             next.push_back(t);
         } else if (t.minDistance <= 0.0f) {
             next.push_back(t);
             enters.push_back(t.key);
         }
     }
+    while (p < m_touching.size()) exitPair(m_touching[p++].key);
     m_touching.swap(next);
 
     m_stats.manifolds = manifolds;
     m_stats.contactPoints = points;
     m_stats.touchingPairs = int(m_touching.size());
     m_stats.enters = int(enters.size());
+    m_stats.exits = int(m_events.size()) - exitsBefore;
 
     for (uint64_t key : enters) {
         PhysicsContactEvent e;
@@ -753,6 +766,11 @@ std::vector<PhysicsContactEvent> PhysicsWorld::TakeEvents() {
     std::vector<PhysicsContactEvent> out;
     out.swap(m_events);
     return out;
+}
+
+btVector3 PhysicsWorld::CenterOfMass(PhysicsId id) const {
+    Object* o = Find(id);
+    return o ? o->co->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
 }
 
 std::vector<PhysicsId> PhysicsWorld::Ids() const {

@@ -6,7 +6,8 @@
 //   2. Moving objects between steps: teleports, kinematic moves, velocities, forces.
 //   3. Joints: cone-twist joints for ragdolls.
 //   4. The step: one fixed step of Bullet, then the touching pairs are compared with the previous
-//      step's and every pair that starts touching is buffered as a contact event.
+//      step's; every pair that starts or stops touching is buffered as a contact event. A pair whose
+//      object is removed leaves silently (no exit event).
 //
 // The collision matrix is decided in the broadphase filter, so pairs that can never report (two static
 // objects, two kinematic bodies, a kinematic body against a static collider) are never even tested:
@@ -20,6 +21,8 @@
 // results and the same event order run to run.
 
 #include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/PhysicsStats.h"
 
 #include <cstdint>
 #include <map>
@@ -66,29 +69,14 @@ struct PhysicsContactPoint {
     int shapeB = 0;        ///< index of the touching shape in `b`'s shape list
 };
 
-/// A pair that started touching during a step (a < b by id).
+/// A pair that started (or stopped) touching during a step (a < b by id).
 struct PhysicsContactEvent {
     PhysicsId a = 0;
     PhysicsId b = 0;
+    bool exit = false;                  ///< false: started touching; true: stopped (no points, no velocity)
     bool trigger = false;               ///< at least one side is a trigger (no contact response)
     btVector3 relativeVelocity{0, 0, 0};  ///< velocity of `b` minus velocity of `a` at the first point, before the step
-    std::vector<PhysicsContactPoint> points;  ///< deepest first; never empty
-};
-
-/// Counts of the last step, for debugging and benchmarks.
-struct PhysicsStats {
-    int dynamicBodies = 0;
-    int kinematicBodies = 0;
-    int staticObjects = 0;
-    int triggers = 0;
-    int awakeBodies = 0;     ///< dynamic bodies not sleeping
-    int joints = 0;
-    int manifolds = 0;       ///< Bullet contact manifolds after the step
-    int contactPoints = 0;   ///< points in those manifolds
-    int touchingPairs = 0;   ///< pairs counted as touching after the step
-    int enters = 0;          ///< pairs that started touching in the last step
-    uint64_t steps = 0;      ///< steps taken since creation
-    double lastStepMicros = 0;  ///< wall time of the last step, microseconds
+    std::vector<PhysicsContactPoint> points;  ///< deepest first; never empty for an enter
 };
 
 /// How `AddForce`/`AddTorque` values are applied.
@@ -168,10 +156,11 @@ public:
 
     // ---- 3. Joints ---------------------------------------------------------------------------------
 
-    /// A ragdoll joint: the point `frameA` of body `a` held at `frameB` of body `b` (or of the world when
-    /// `b` is 0). Frames are relative to the objects' origins; x is the twist axis, z the first swing axis.
-    /// Spans are half angles in radians: swing1 about z, swing2 about y, twist about x (symmetric).
-    /// The two bodies stop colliding with each other while the joint exists.
+    /// A ragdoll joint: `frameA` of body `a` (or of the world when `a` is 0) held at `frameB` of body `b`.
+    /// Frames are relative to the objects' origins; x is the twist axis, z the first swing axis. Spans are
+    /// half angles in radians, measured from frameA: swing1 about z, swing2 about y, twist about x
+    /// (symmetric). The two bodies stop colliding with each other while the joint exists. Answers 0 when
+    /// a body is missing or static.
     PhysicsId AddConeTwist(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
                            float swing1, float swing2, float twist);
     /// Removes a joint; unknown ids are ignored.
@@ -190,6 +179,8 @@ public:
     std::vector<PhysicsContactEvent> TakeEvents();
     /// Counts of the last step.
     const PhysicsStats& Stats() const { return m_stats; }
+    /// World position of a body's centre of mass (an object's origin pose for others).
+    btVector3 CenterOfMass(PhysicsId id) const;
     /// Ids of every object, ascending.
     std::vector<PhysicsId> Ids() const;
     /// The underlying Bullet world, for tests and tools that need more than this wrapper offers.
