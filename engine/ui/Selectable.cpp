@@ -1,0 +1,61 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UILayout.h"
+
+namespace Engine {
+namespace {
+Color Scaled(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a * factor}; }
+}  // namespace
+
+bool Selectable::IsInteractable() const {
+    if (!m_interactable || !isActiveAndEnabled() || IsPendingDestroy()) return false;
+    return UILayout::GroupStateAt(transform()).interactable;
+}
+
+Graphic* Selectable::targetGraphic() const {
+    if (Graphic* g = m_targetGraphic.Get(); g != nullptr && !g->IsPendingDestroy()) return g;
+    return GetComponent<Graphic>();
+}
+
+void Selectable::SetTargetGraphic(Graphic* graphic) { m_targetGraphic = graphic; }
+
+SelectionState Selectable::currentSelectionState() const {
+    if (!IsInteractable()) return SelectionState::Disabled;
+    if (EventSystem::pressedSelectable() == this && Input::GetPointer()) return SelectionState::Pressed;
+    return SelectionState::Normal;
+}
+
+void Selectable::ApplyLook() {
+    Graphic* graphic = targetGraphic();
+    if (graphic == nullptr) return;
+    const SelectionState state = currentSelectionState();
+    Image* image = dynamic_cast<Image*>(graphic);
+    switch (m_transition) {
+        case Transition::None:
+            graphic->SetStateTint(Color::White());
+            break;
+        case Transition::ColorTint: {
+            const Color tint = state == SelectionState::Pressed    ? m_colors.pressedColor
+                               : state == SelectionState::Disabled ? m_colors.disabledColor
+                                                                   : m_colors.normalColor;
+            graphic->SetStateTint(Scaled(tint, m_colors.colorMultiplier));
+            break;
+        }
+        case Transition::SpriteSwap:
+            graphic->SetStateTint(Color::White());
+            if (image != nullptr) {
+                image->SetOverrideSprite(state == SelectionState::Pressed    ? m_spriteState.pressedSprite
+                                         : state == SelectionState::Disabled ? m_spriteState.disabledSprite
+                                                                             : std::string());
+            }
+            return;
+    }
+    if (image != nullptr && !image->overrideSprite().empty()) image->SetOverrideSprite(std::string());
+}
+
+}  // namespace Engine
