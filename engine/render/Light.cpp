@@ -1,0 +1,23 @@
+#include "engine/render/Light.h"
+
+#include "engine/render/detail/EnabledList.h"
+
+namespace Engine {
+namespace {
+detail::EnabledList<Light>& Lights() {
+    static detail::EnabledList<Light> list;
+    return list;
+}
+}  // namespace
+
+Light::~Light() { Lights().Remove(this); }
+
+Vector3 Light::direction() const { return transform().forward(); }
+
+Light* Light::main() { return Lights().items().empty() ? nullptr : Lights().items().back(); }
+
+void Light::OnEnable() { Lights().Add(this); }
+
+void Light::OnDisable() { Lights().Remove(this); }
+
+}  // namespace Engine
