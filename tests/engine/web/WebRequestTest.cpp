@@ -1,0 +1,156 @@
+// Web requests over the default libcurl transport (against a tiny loopback server) and the in-process
+// transport.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/web/CompletionQueue.h"
+#include "engine/web/CurlTransport.h"
+#include "engine/web/InProcessTransport.h"
+#include "tests/engine/web/MiniHttpServer.h"
+
+using namespace Engine;
+
+namespace {
+
+// Waits (polling, as the main thread does per frame) until the request is done; false after 5 s.
+bool WaitDone(const std::shared_ptr<WebRequest>& request) {
+    for (int i = 0; i < 5000 && !request->IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return request->IsDone();
+}
+
+std::optional<std::string> Echo(const BonkTest::MiniRequest& r) {
+    if (r.path == "/missing") return BonkTest::MiniHttpServer::Response(404, "Not Found", "nope");
+    if (r.path == "/hang") return std::nullopt;
+    std::string type;
+    if (size_t at = r.headers.find("Content-Type: "); at != std::string::npos)
+        type = r.headers.substr(at + 14, r.headers.find("\r\n", at) - at - 14);
+    return BonkTest::MiniHttpServer::Response(200, "OK", r.method + " " + r.path + " " + type + " " + r.body,
+                                              "X-Test: yes\r\n");
+}
+
+}  // namespace
+
+TEST(CurlTransport, ResultsStatusesBodiesAndHeaders) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    CompletionQueue<std::shared_ptr<WebRequest>> completed;
+
+    auto get = WebRequest::Get(server.Url() + "/a?b=c");
+    WebRequestSpec post;
+    post.method = "PUT";
+    post.url = server.Url() + "/put";
+    post.body = R"({"x":1})";
+    post.headers = {{"Content-Type", "application/json"}};
+    auto put = WebRequest::Create(post);
+    auto missing = WebRequest::Get(server.Url() + "/missing");
+    for (auto& r : {get, put, missing}) r->Send(transport, [&](const auto& done) { completed.Push(done); });
+    ASSERT_TRUE(WaitDone(get) && WaitDone(put) && WaitDone(missing));
+
+    EXPECT_EQ(get->Response().result, WebResult::Success);
+    EXPECT_EQ(get->Response().status, 200);
+    EXPECT_EQ(get->Response().body, "GET /a?b=c  ");
+    EXPECT_EQ(get->Response().error, "");
+    EXPECT_FLOAT_EQ(get->DownloadProgress(), 1.f);
+    bool sawHeader = false;
+    for (const auto& [name, value] : get->Response().headers) sawHeader |= name == "X-Test" && value == "yes";
+    EXPECT_TRUE(sawHeader);
+    EXPECT_EQ(put->Response().body, R"(PUT /put application/json {"x":1})");
+
+    EXPECT_EQ(missing->Response().result, WebResult::ProtocolError);
+    EXPECT_EQ(missing->Response().status, 404);
+    EXPECT_EQ(missing->Response().body, "nope");
+    EXPECT_EQ(missing->Response().error, "HTTP/1.1 404 Not Found");
+    EXPECT_FALSE(missing->Response().failedBeforeStatus);
+
+    int drained = completed.Drain([](const auto& r) { EXPECT_TRUE(r->IsDone()); });
+    EXPECT_EQ(drained, 3);
+    EXPECT_EQ(completed.Drain([](const auto&) {}), 0);
+}
+
+TEST(CurlTransport, FailuresBeforeAnyStatusTimeoutsAbortsAndOtherSchemes) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    // A port nobody listens on: take a free one and close it.
+    std::string refusedUrl;
+    {
+        BonkTest::MiniHttpServer closed([](const auto&) { return std::nullopt; });
+        refusedUrl = closed.Url() + "/x";
+    }
+    auto refused = WebRequest::Get(refusedUrl);
+    WebRequestSpec slow;
+    slow.url = server.Url() + "/hang";
+    slow.timeoutSeconds = 0.2f;
+    auto timedOut = WebRequest::Create(slow);
+    auto file = WebRequest::Get("file:///etc/hostname");
+    for (auto& r : {refused, timedOut, file}) r->Send(transport);
+    ASSERT_TRUE(WaitDone(refused) && WaitDone(timedOut) && WaitDone(file));
+    for (auto& r : {refused, timedOut, file}) {
+        EXPECT_EQ(r->Response().result, WebResult::ConnectionError) << r->Spec().url;
+        EXPECT_TRUE(r->Response().failedBeforeStatus) << r->Spec().url;
+        EXPECT_EQ(r->Response().status, 0);
+        EXPECT_NE(r->Response().error.find("before any HTTP status"), std::string::npos) << r->Response().error;
+    }
+    EXPECT_TRUE(file->Response().body.empty());
+
+    BonkTest::MiniHttpServer hanging([](const auto&) { return std::nullopt; });
+    auto aborted = WebRequest::Get(hanging.Url() + "/hang");
+    aborted->Send(transport);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    aborted->Abort();
+    ASSERT_TRUE(WaitDone(aborted));
+    EXPECT_EQ(aborted->Response().error, "Request aborted");
+    EXPECT_TRUE(aborted->Response().failedBeforeStatus);
+}
+
+TEST(CurlTransport, HttpsIsVerified) {
+    // A TLS handshake against a plain HTTP port, and an unreadable CA file, both fail before any status.
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    std::string https = "https" + server.Url().substr(4) + "/a";
+    auto plain = WebRequest::Get(https, 2.f);
+    WebRequestSpec badCa;
+    badCa.url = https;
+    badCa.caFile = "/nonexistent/ca.pem";
+    auto missingCa = WebRequest::Create(badCa);
+    plain->Send(transport);
+    missingCa->Send(transport);
+    ASSERT_TRUE(WaitDone(plain) && WaitDone(missingCa));
+    EXPECT_EQ(plain->Response().result, WebResult::ConnectionError);
+    EXPECT_EQ(missingCa->Response().result, WebResult::ConnectionError);
+    EXPECT_TRUE(missingCa->Response().failedBeforeStatus);
+}
+
+TEST(InProcessTransport, PendingUntilAnsweredHandlerAndAbort) {
+    auto transport = std::make_shared<InProcessTransport>();
+    int callbacks = 0;
+    auto a = WebRequest::Get("http://x/a");
+    auto b = WebRequest::Get("http://x/b");
+    a->Send(transport, [&](const auto&) { ++callbacks; });
+    b->Send(transport, [&](const auto&) { ++callbacks; });
+    EXPECT_EQ(transport->Pending().size(), 2u);
+    EXPECT_FALSE(a->IsDone());
+    EXPECT_TRUE(transport->Respond(1, 503, "down"));
+    EXPECT_EQ(b->Response().result, WebResult::ProtocolError);
+    EXPECT_EQ(b->Response().error, "HTTP/1.1 503 Service Unavailable");
+    a->Abort();
+    EXPECT_EQ(a->Response().error, "Request aborted");
+    EXPECT_EQ(callbacks, 2);
+    a->Send(transport);  // a second send is ignored
+    EXPECT_EQ(transport->Started().size(), 2u);
+
+    transport->SetHandler([](const WebRequestSpec& spec) -> std::optional<WebResponse> {
+        if (spec.url.find("auto") == std::string::npos) return std::nullopt;
+        return InProcessTransport::MakeResponse(200, "ok");
+    });
+    auto c = WebRequest::Get("http://x/auto");
+    c->Send(transport);
+    EXPECT_TRUE(c->IsDone());
+    EXPECT_EQ(c->Response().body, "ok");
+    auto d = WebRequest::Get("http://x/manual");
+    d->Send(transport);
+    EXPECT_TRUE(transport->Fail(0, "no route"));
+    EXPECT_TRUE(d->Response().failedBeforeStatus);
+    EXPECT_EQ(d->Response().error, "no route");
+}
