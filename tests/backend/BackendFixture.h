@@ -1,0 +1,69 @@
+#pragma once
+// The suites' fixture: a temporary folder with a settings document, and a nimbo-server started on a free
+// loopback port for each test, stopped with SIGTERM afterwards (which must end it with status 0).
+#include <gtest/gtest.h>
+
+#include "tests/backend/NimboTestClient.h"
+#include "tests/backend/ServerProcess.h"
+
+namespace NimboTest {
+
+/// The settings document the fixture's server serves.
+inline const char* const TEST_SETTINGS =
+    R"({"gameID": "quibblet", "abGroup": "test-group", "gameplaySettings": {"dayNightTime": 90000},)"
+    R"( "droppableSettings": {"maxDropVelocity": 50.5, "droppables": [{"droppableClientID": "dummy", "order": 1}]}})";
+
+class BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.Path().empty());
+        ASSERT_TRUE(WriteFile(server.SettingsPath(), TEST_SETTINGS));
+        PrepareFiles();
+        ASSERT_TRUE(server.Start(ExtraArgs())) << server.LastLog();
+    }
+    void TearDown() override {
+        if (server.Running()) {
+            EXPECT_EQ(server.Stop(), 0) << server.LastLog();
+        }
+    }
+    /// Writes a suite's own files into the data folder before the server starts.
+    virtual void PrepareFiles() {}
+    /// Flags a suite adds to every start.
+    virtual std::vector<std::string> ExtraArgs() const { return {}; }
+
+    NimboTestClient NewClient() const { return NimboTestClient(server.BaseUrl()); }
+    /// A registered client (fails the test when registration fails).
+    NimboTestClient Registered() const {
+        NimboTestClient client = NewClient();
+        EXPECT_TRUE(client.Register());
+        return client;
+    }
+    /// GET /admin/stats.
+    JsonValue Stats() const {
+        return NimboTestClient::Parse(NimboTestClient::Admin(server.BaseUrl(), "GET", "admin/stats").body);
+    }
+    /// POST /admin/faults with the given JSON; true when the server armed it.
+    bool ArmFault(const std::string& json) const {
+        return NimboTestClient::Admin(server.BaseUrl(), "POST", "admin/faults", json).status == 200;
+    }
+
+    TempDir dir;
+    ServerProcess server{dir.Path()};
+};
+
+/// args of a GET "users" for the client's own record.
+inline JsonTable SelfArgs(const std::string& playerId) {
+    return JsonTable{{"limit", JsonValue(1000)}, {"sort_by", JsonValue("new")},
+                     {"player_ids", JsonValue(JsonList{JsonValue(playerId)})}};
+}
+
+/// The first hit of an answer (by "order"), or an empty table.
+inline JsonTable FirstHit(const Answer& answer) {
+    const JsonList* order = answer.resources.GetList("order");
+    const JsonTable* hits = answer.resources.GetTable("hits");
+    if (!order || order->empty() || !hits) return {};
+    const JsonTable* hit = hits->GetTable((*order)[0].GetString());
+    return hit ? *hit : JsonTable{};
+}
+
+}  // namespace NimboTest

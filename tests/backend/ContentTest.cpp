@@ -1,0 +1,122 @@
+// The served records: the settings document and the cross-promotion list, from files, with stable ids and
+// an "updated_on" that moves exactly when their content changes.
+#include <fstream>
+#include <sstream>
+
+#include "tests/backend/BackendFixture.h"
+
+namespace NimboTest {
+namespace {
+
+const char* const PROMOTIONS = R"({
+  "ads": [
+    {"object_id": "ad-1", "location_id": "loc-1", "name": "first", "ad_index": 0, "video_url": "",
+     "loop_count": 1, "status": "active", "actioned_url": "https://example.invalid/a", "backup_image_url": "a.png",
+     "timer_ms": 5000},
+    {"location_id": "loc-1", "name": "no id: skipped"},
+    {"object_id": "ad-2", "location_id": "loc-1", "name": "second", "ad_index": 1, "status": "empty", "timer_ms": 2000}
+  ],
+  "locations": [
+    {"object_id": "loc-1", "name": "Interstitial", "mute": true, "show_ads": true, "daily_reset": false,
+     "custom_settings": {"adsBeforeFirst": 2, "adsBetween": 3, "loopList": true}}
+  ]
+})";
+
+class ContentTest : public BackendTest {
+protected:
+    void PrepareFiles() override {
+        ASSERT_TRUE(WriteFile(server.ContentDir() + "/cross_promotion.json", PROMOTIONS));
+        ASSERT_TRUE(WriteFile(server.ContentDir() + "/media/a.png", std::string("\x89PNG\r\n\x1a\n-bytes", 14)));
+    }
+    Answer Get(const NimboTestClient& client, const char* endpoint) const {
+        Call call;
+        call.endpoint = endpoint;
+        return client.Do(call);
+    }
+    JsonTable Settings(const NimboTestClient& client) const {
+        const Answer answer = Get(client, "games-settings");
+        EXPECT_EQ(answer.code, 200) << answer.raw;
+        const JsonTable* helpers = answer.resources.GetTable("helper_objects");
+        const JsonTable* settings = helpers ? helpers->GetTable("settings") : nullptr;
+        return settings ? *settings : JsonTable{};
+    }
+    int Reload() const { return static_cast<int>(NimboTestClient::Admin(server.BaseUrl(), "POST", "admin/reload").status); }
+};
+
+TEST_F(ContentTest, SettingsDocumentIsTheSettingsHelper) {
+    NimboTestClient client = Registered();
+    const Answer answer = Get(client, "games-settings");
+    EXPECT_TRUE(answer.resources.GetTable("hits")->empty());
+    const JsonTable settings = Settings(client);
+    EXPECT_EQ(settings.GetString("object_id"), "settings");
+    EXPECT_EQ(settings.GetString("object_type"), "game");
+    EXPECT_EQ(settings.GetString("gameID"), "quibblet");
+    EXPECT_EQ(settings.GetString("abGroup"), "test-group");
+    EXPECT_EQ(settings.GetTable("gameplaySettings")->GetInt64("dayNightTime"), 90000);
+    EXPECT_FLOAT_EQ(settings.GetTable("droppableSettings")->GetFloat("maxDropVelocity"), 50.5f);
+    EXPECT_GT(settings.GetInt64("updated_on"), 0);
+    EXPECT_EQ(Settings(client).GetInt64("updated_on"), settings.GetInt64("updated_on"));
+}
+
+TEST_F(ContentTest, ChangedSettingsGetALaterUpdatedOn) {
+    NimboTestClient client = Registered();
+    const int64_t original = Settings(client).GetInt64("updated_on");
+
+    ASSERT_TRUE(WriteFile(server.SettingsPath(), R"({"gameID": "quibblet", "abGroup": "b"})"));
+    ASSERT_EQ(Reload(), 200);
+    const JsonTable changed = Settings(client);
+    EXPECT_EQ(changed.GetString("abGroup"), "b");
+    EXPECT_FALSE(changed.Contains("gameplaySettings"));
+    EXPECT_GT(changed.GetInt64("updated_on"), original);
+
+    // The same content again keeps its time; a broken file keeps the last good document.
+    ASSERT_EQ(Reload(), 200);
+    EXPECT_EQ(Settings(client).GetInt64("updated_on"), changed.GetInt64("updated_on"));
+    ASSERT_TRUE(WriteFile(server.SettingsPath(), R"({"gameID": "quibblet", )"));
+    EXPECT_EQ(Reload(), 500);
+    EXPECT_EQ(Settings(client).GetString("abGroup"), "b");
+}
+
+TEST_F(ContentTest, CrossPromotionFromTheContentFolder) {
+    NimboTestClient client = Registered();
+    const Answer answer = Get(client, "cross-promotion");
+    ASSERT_EQ(answer.code, 200) << answer.raw;
+    const JsonList& order = *answer.resources.GetList("order");
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0].GetString(), "ad-1");
+    EXPECT_EQ(order[1].GetString(), "ad-2");
+    const JsonTable& first = *answer.resources.GetTable("hits")->GetTable("ad-1");
+    EXPECT_EQ(first.GetString("object_type"), "cross_promotion_ad");
+    EXPECT_EQ(first.GetString("location_id"), "loc-1");
+    EXPECT_EQ(first.GetInt64("timer_ms"), 5000);
+    const JsonTable* location = answer.resources.GetTable("helper_objects")->GetTable("loc-1");
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->GetString("object_type"), "cross_promotion_location");
+    EXPECT_EQ(location->GetTable("custom_settings")->GetInt32("adsBetween"), 3);
+
+    // An ad dropped from the file leaves the list; the others keep their times.
+    ASSERT_TRUE(WriteFile(server.ContentDir() + "/cross_promotion.json",
+                          R"({"ads": [{"object_id": "ad-1", "location_id": "loc-1", "name": "first", "ad_index": 0,
+     "video_url": "", "loop_count": 1, "status": "active", "actioned_url": "https://example.invalid/a",
+     "backup_image_url": "a.png", "timer_ms": 5000}], "locations": [{"object_id": "loc-1", "name": "Interstitial",
+     "mute": true, "show_ads": true, "daily_reset": false, "custom_settings": {"adsBeforeFirst": 2, "adsBetween": 3,
+     "loopList": true}}]})"));
+    ASSERT_EQ(Reload(), 200);
+    const Answer after = Get(client, "cross-promotion");
+    ASSERT_EQ(after.resources.GetList("order")->size(), 1u);
+    EXPECT_EQ(after.resources.GetTable("hits")->GetTable("ad-1")->GetInt64("updated_on"), first.GetInt64("updated_on"));
+}
+
+TEST_F(ContentTest, MediaAreServedAndNothingElse) {
+    const HttpResult image = NimboTestClient::Raw("GET", server.BaseUrl() + "content/a.png");
+    EXPECT_EQ(image.status, 200);
+    EXPECT_EQ(image.body, std::string("\x89PNG\r\n\x1a\n-bytes", 14));
+    for (const char* path : {"content/../nimbo.db", "content/%2e%2e/nimbo.db", "content/../../nimbo.db.key"}) {
+        const HttpResult escape = NimboTestClient::Raw("GET", server.BaseUrl() + path);
+        EXPECT_NE(escape.status, 200) << path;
+        EXPECT_EQ(escape.body.find("SQLite format"), std::string::npos) << path;
+    }
+}
+
+}  // namespace
+}  // namespace NimboTest
