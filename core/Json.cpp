@@ -85,17 +85,26 @@ JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(member
     if (!HasDuplicates()) return;
     std::vector<Member> all = std::move(m_members);
     m_members.clear();
-    m_index.clear();
+    m_index.reset();
     m_members.reserve(all.size());
     for (auto& m : all) Set(std::move(m.first), std::move(m.second));
 }
 
 bool JsonTable::HasDuplicates() const {
     const std::size_t n = m_members.size();
-    if (m_index.empty()) {
+    if (!m_index) {
+        // Small table: compare cheap signatures (length and first and last byte) pairwise, names only on a match.
+        uint32_t sig[INDEX_THRESHOLD];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& k = m_members[i].first;
+            sig[i] = k.empty() ? 0u
+                               : (static_cast<uint32_t>(k.size()) << 16) ^
+                                     (static_cast<uint32_t>(static_cast<unsigned char>(k.front())) << 8) ^
+                                     static_cast<unsigned char>(k.back());
+        }
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
-                if (m_members[i].first == m_members[j].first) return true;
+                if (sig[i] == sig[j] && m_members[i].first == m_members[j].first) return true;
         return false;
     }
     // With linear probing a later duplicate sits further along its probe chain, so lookup finds the earlier.
@@ -105,15 +114,16 @@ bool JsonTable::HasDuplicates() const {
 }
 
 std::size_t JsonTable::IndexOf(std::string_view key) const {
-    if (m_index.empty()) {
+    if (!m_index) {
         for (std::size_t i = 0; i < m_members.size(); ++i)
             if (m_members[i].first == key) return i;
         return NOT_FOUND;
     }
     const uint32_t h = HashKey(key);
-    const std::size_t mask = m_index.size() - 1;
+    const std::vector<uint64_t>& index = *m_index;
+    const std::size_t mask = index.size() - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
-        const uint64_t e = m_index[slot];
+        const uint64_t e = index[slot];
         if (e == 0) return NOT_FOUND;
         if (static_cast<uint32_t>(e >> 32) == h) {
             const std::size_t pos = static_cast<uint32_t>(e) - 1;
@@ -124,18 +134,22 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
 
 void JsonTable::IndexInsert(std::size_t position) {
     const uint32_t h = HashKey(m_members[position].first);
-    const std::size_t mask = m_index.size() - 1;
+    std::vector<uint64_t>& index = *m_index;
+    const std::size_t mask = index.size() - 1;
     std::size_t slot = h & mask;
-    while (m_index[slot] != 0) slot = (slot + 1) & mask;
-    m_index[slot] = (static_cast<uint64_t>(h) << 32) | static_cast<uint64_t>(position + 1);
+    while (index[slot] != 0) slot = (slot + 1) & mask;
+    index[slot] = (static_cast<uint64_t>(h) << 32) | static_cast<uint64_t>(position + 1);
 }
 
 void JsonTable::RebuildIndex() {
-    m_index.clear();
-    if (m_members.size() <= INDEX_THRESHOLD) return;
+    if (m_members.size() <= INDEX_THRESHOLD) {
+        m_index.reset();
+        return;
+    }
     std::size_t capacity = 64;
     while (capacity < m_members.size() * 2) capacity <<= 1;
-    m_index.assign(capacity, 0);
+    if (!m_index) m_index = std::make_unique<std::vector<uint64_t>>();
+    m_index->assign(capacity, 0);
     for (std::size_t i = 0; i < m_members.size(); ++i) IndexInsert(i);
 }
 
@@ -157,7 +171,7 @@ JsonValue& JsonTable::Set(std::string key, JsonValue value) {
     }
     m_members.emplace_back(std::move(key), std::move(value));
     const std::size_t pos = m_members.size() - 1;
-    if (!m_index.empty() && m_members.size() * 2 <= m_index.size()) {
+    if (m_index && m_members.size() * 2 <= m_index->size()) {
         IndexInsert(pos);
     } else if (m_members.size() > INDEX_THRESHOLD) {
         RebuildIndex();
@@ -174,19 +188,19 @@ bool JsonTable::Remove(std::string_view key) {
     const std::size_t i = IndexOf(key);
     if (i == NOT_FOUND) return false;
     m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!m_index.empty()) RebuildIndex();
+    if (m_index) RebuildIndex();
     return true;
 }
 
 void JsonTable::Clear() {
     m_members.clear();
-    m_index.clear();
+    m_index.reset();
 }
 
 std::vector<JsonTable::Member> JsonTable::Release() {
     std::vector<Member> out = std::move(m_members);
     m_members.clear();
-    m_index.clear();
+    m_index.reset();
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -112,8 +113,9 @@ private:
 
     std::vector<Member> m_members;
     // Open-addressed hash index over m_members, present only once the table is large: each slot holds
-    // (hash high 32 bits << 32) | (position + 1), 0 = empty. Positions, not pointers: members move.
-    std::vector<uint64_t> m_index;
+    // (hash << 32) | (position + 1), 0 = empty. Positions, not pointers: members move. Held by pointer so
+    // that a small table costs one word for it.
+    std::unique_ptr<std::vector<uint64_t>> m_index;
 };
 
 /// One JSON value. Constructible from the C++ types it holds; integers of other widths map to int32 when they
@@ -249,9 +251,14 @@ bool JsonEquivalent(const JsonValue& a, const JsonValue& b);
 // ---- JsonTable inline members (need the complete JsonValue) ----
 
 inline JsonTable::JsonTable() = default;
-inline JsonTable::JsonTable(const JsonTable& other) = default;
+inline JsonTable::JsonTable(const JsonTable& other)
+    : m_members(other.m_members),
+      m_index(other.m_index ? std::make_unique<std::vector<uint64_t>>(*other.m_index) : nullptr) {}
 inline JsonTable::JsonTable(JsonTable&& other) noexcept = default;
-inline JsonTable& JsonTable::operator=(const JsonTable& other) = default;
+inline JsonTable& JsonTable::operator=(const JsonTable& other) {
+    if (this != &other) *this = JsonTable(other);
+    return *this;
+}
 inline JsonTable& JsonTable::operator=(JsonTable&& other) noexcept = default;
 inline JsonTable::~JsonTable() = default;
 inline std::size_t JsonTable::size() const { return m_members.size(); }

@@ -4,9 +4,12 @@
 //   3. Encoder (", " separators, \u escapes, 15-significant-digit numbers)
 #include "core/JsonSerializer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/Debugger.h"
@@ -129,6 +132,14 @@ private:
         switch (*m_p) {
             case '{': return ParseObject(out);
             case '[': return ParseArray(out);
+            default: return ParseScalar(out);
+        }
+    }
+
+    // A value that is not an object or array, at m_p (after spaces). Pushes nothing on the shared stacks, so
+    // `out` may live in them.
+    bool ParseScalar(JsonValue& out) {
+        switch (*m_p) {
             case '"': {
                 ++m_p;
                 std::string& s = out.Variant().emplace<std::string>();
@@ -180,9 +191,16 @@ private:
             SkipSpace();
             if (m_p >= m_end || *m_p != ':') return false;
             ++m_p;
-            JsonValue value;
-            if (!ParseValue(value)) return false;
-            m_members[slot].second = std::move(value);
+            SkipSpace();
+            if (m_p >= m_end) return false;
+            if (*m_p == '{' || *m_p == '[') {
+                // A nested container grows the stacks: build it aside, then move it in.
+                JsonValue value;
+                if (!ParseValue(value)) return false;
+                m_members[slot].second = std::move(value);
+            } else if (!ParseScalar(m_members[slot].second)) {
+                return false;
+            }
         }
         std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
                                                std::make_move_iterator(m_members.end()));
@@ -208,9 +226,13 @@ private:
                 ++m_p;
                 break;
             }
-            JsonValue value;
-            if (!ParseValue(value)) return false;
-            m_values.push_back(std::move(value));
+            if (c == '{' || c == '[') {
+                JsonValue value;
+                if (!ParseValue(value)) return false;
+                m_values.push_back(std::move(value));
+            } else if (!ParseScalar(m_values.emplace_back())) {
+                return false;
+            }
         }
         JsonList list(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
         m_values.resize(start);
@@ -342,8 +364,69 @@ private:
         return true;
     }
 
+    // Exact powers of ten as doubles.
+    static constexpr double EXACT_POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The common short decimals without the general parser: with at most 15 significant digits and a power
+    // of ten up to 22, one double multiplication or division is correctly rounded (both operands are exact),
+    // and narrowing that double to float is correct unless it sits exactly halfway between two floats, which
+    // is left to the general parser. False when the text is not in this easy form.
+    static bool FastFloat(const char* p, const char* end, float& f) {
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        bool any = false;
+        while (p < end && IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            digits += mantissa != 0;
+            any = true;
+        }
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && IsDigit(*p)) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+                digits += mantissa != 0;
+                --scale;
+                any = true;
+            }
+        }
+        if (!any || digits > 15) return false;
+        if (p < end) {
+            if (*p != 'e' && *p != 'E') return false;
+            ++p;
+            bool expNegative = false;
+            if (p < end && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
+            if (p >= end) return false;
+            int exponent = 0;
+            while (p < end && IsDigit(*p)) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*p++ - '0');
+            }
+            if (p != end) return false;
+            scale += expNegative ? -exponent : exponent;
+        }
+        if (scale < -22 || scale > 22) return false;
+        double d = static_cast<double>(mantissa);
+        d = scale < 0 ? d / EXACT_POW10[-scale] : d * EXACT_POW10[scale];
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        // A float halfway point has a one followed by 28 zero bits below the float's last mantissa bit.
+        if ((bits & 0x1FFFFFFFull) == 0x10000000ull) return false;
+        const float r = static_cast<float>(d);
+        if (!std::isfinite(r)) return false;
+        if (r != 0.f && std::fabs(r) < std::numeric_limits<float>::min()) return false;  // subnormal: let the general parser round
+        f = negative ? -r : r;
+        return true;
+    }
+
     static bool ParseFloat(const char* begin, const char* end, JsonValue& out) {
         float f = 0.f;
+        if (FastFloat(begin, end, f)) {
+            out.Variant().emplace<float>(f);
+            return true;
+        }
         auto [ptr, ec] = std::from_chars(begin, end, f, std::chars_format::general);
         if (ptr != end) return false;
         if (ec == std::errc::result_out_of_range) {
@@ -373,131 +456,463 @@ private:
 // ================================================================ 3. Encoder
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v ending just before `end`; returns the first digit's position.
+inline char* WriteDigitsBackward(char* end, uint64_t v) {
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + pair, 2);
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + v * 2, 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+// Writes a signed integer at p; returns the end.
+inline char* WriteInt(char* p, int64_t v) {
+    uint64_t magnitude = static_cast<uint64_t>(v);
+    if (v < 0) {
+        *p++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    char buf[20];
+    char* first = WriteDigitsBackward(buf + 20, magnitude);
+    const std::size_t n = static_cast<std::size_t>(buf + 20 - first);
+    std::memcpy(p, first, n);
+    return p + n;
+}
+
+constexpr uint64_t POW10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                              100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                              10000000000000ull, 100000000000000ull, 1000000000000000ull};
+
+using u128 = unsigned __int128;
+
+// 5^p for 0 <= p <= 32, exact.
+inline u128 Pow5(int p) {
+    static const auto table = [] {
+        std::array<u128, 33> t{};
+        t[0] = 1;
+        for (int i = 1; i < 33; ++i) t[i] = t[i - 1] * 5;
+        return t;
+    }();
+    return table[static_cast<std::size_t>(p)];
+}
+
+// The value rounded (half to even, on the exact binary value) to 15 significant digits: digits in
+// [10^14, 10^15) and exp10 such that value ~ digits * 10^(exp10 - 14). False when the value is outside the
+// range this exact 128-bit method covers (|v| >= 1e15 or < 1e-18); the caller then takes the slow path.
+bool RoundTo15Digits(double v, uint64_t& digits, int& exp10) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t m = bits & ((1ull << 52) - 1);
+    int e;
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= 1ull << 52;
+        e = biased - 1075;
+    }
+    if (m == 0) return false;
+    const int topBit = 63 - __builtin_clzll(m) + e;  // v in [2^topBit, 2^(topBit+1))
+    int E = (topBit * 78913) >> 18;                   // floor(topBit * log10(2)), exact in this range
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = 14 - E;
+        if (p < 0 || p > 32) return false;
+        const u128 x = static_cast<u128>(m) * Pow5(p);  // v * 10^p = x * 2^(e + p)
+        const int s = e + p;
+        uint64_t d;
+        bool roundUp = false;
+        if (s >= 0) {
+            if (s >= 64) return false;
+            const u128 shifted = x << s;
+            if (shifted >> 64) {  // far too big: E was too small
+                ++E;
+                continue;
+            }
+            d = static_cast<uint64_t>(shifted);
+        } else {
+            const int sh = -s;
+            if (sh >= 127) return false;
+            const u128 q = x >> sh;
+            if (q >> 64) {
+                ++E;
+                continue;
+            }
+            d = static_cast<uint64_t>(q);
+            const u128 rem = x - (q << sh);
+            const u128 half = static_cast<u128>(1) << (sh - 1);
+            roundUp = rem > half || (rem == half && (d & 1));
+        }
+        if (d >= POW10[15]) {
+            ++E;
+            continue;
+        }
+        if (d < POW10[14]) {
+            --E;
+            continue;
+        }
+        d += roundUp;
+        if (d == POW10[15]) {
+            d = POW10[14];
+            ++E;
+        }
+        digits = d;
+        exp10 = E;
+        return true;
+    }
+    return false;
+}
+
+// Writes exactly 15 decimal digits of d (< 10^15, leading zeros included) at out, in independent 32-bit
+// halves so the divisions do not form one long dependency chain.
+inline void Write15Digits(char* out, uint64_t d) {
+    const uint32_t hi = static_cast<uint32_t>(d / 100000000);  // 7 digits
+    const uint32_t lo = static_cast<uint32_t>(d % 100000000);  // 8 digits
+    const uint32_t h1 = hi / 10000, h2 = hi % 10000;            // 3 + 4 digits
+    const uint32_t l1 = lo / 10000, l2 = lo % 10000;
+    out[0] = static_cast<char>('0' + h1 / 100);
+    std::memcpy(out + 1, DIGIT_PAIRS + (h1 % 100) * 2, 2);
+    std::memcpy(out + 3, DIGIT_PAIRS + (h2 / 100) * 2, 2);
+    std::memcpy(out + 5, DIGIT_PAIRS + (h2 % 100) * 2, 2);
+    std::memcpy(out + 7, DIGIT_PAIRS + (l1 / 100) * 2, 2);
+    std::memcpy(out + 9, DIGIT_PAIRS + (l1 % 100) * 2, 2);
+    std::memcpy(out + 11, DIGIT_PAIRS + (l2 / 100) * 2, 2);
+    std::memcpy(out + 13, DIGIT_PAIRS + (l2 % 100) * 2, 2);
+}
+
+// The general format with 15 significant digits at p (room for 32): whole values below 1e15 as integers,
+// exponent form ("E", sign, at least two digits) when the decimal exponent is >= 15 or < -4, trailing zeros
+// dropped. nullptr for NaN and infinities, which JSON cannot hold.
+char* WriteDoubleAt(char* p, double d) {
+    if (!std::isfinite(d)) return nullptr;
+    if (std::fabs(d) < 1e15 && d == static_cast<double>(static_cast<int64_t>(d))) {
+        if (d == 0.0 && std::signbit(d)) {
+            std::memcpy(p, "-0", 2);
+            return p + 2;
+        }
+        return WriteInt(p, static_cast<int64_t>(d));
+    }
+    uint64_t digits;
+    int exp10;
+    if (!RoundTo15Digits(std::fabs(d), digits, exp10)) {
+        auto r = std::to_chars(p, p + 32, d, std::chars_format::general, 15);
+        for (char* c = p; c < r.ptr; ++c)
+            if (*c == 'e') *c = 'E';
+        return r.ptr;
+    }
+    if (d < 0) *p++ = '-';
+    char buf[16];
+    Write15Digits(buf, digits);
+    int count = 15;
+    while (buf[count - 1] == '0') --count;  // digits >= 10^14, so buf[0] is never '0'
+    if (exp10 < -4 || exp10 >= 15) {
+        // d.dddE-XX; E+XX only when rounding carried a value just below 1e15 over it
+        *p++ = buf[0];
+        if (count > 1) {
+            *p++ = '.';
+            std::memcpy(p, buf + 1, static_cast<std::size_t>(count - 1));
+            p += count - 1;
+        }
+        const int x = exp10 < 0 ? -exp10 : exp10;
+        *p++ = 'E';
+        *p++ = exp10 < 0 ? '-' : '+';
+        if (x >= 100) *p++ = static_cast<char>('0' + x / 100);
+        std::memcpy(p, DIGIT_PAIRS + (x % 100) * 2, 2);
+        return p + 2;
+    }
+    if (exp10 < 0) {
+        // 0.000ddd
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exp10; --i) *p++ = '0';
+        std::memcpy(p, buf, static_cast<std::size_t>(count));
+        return p + count;
+    }
+    const int whole = exp10 + 1;
+    std::memcpy(p, buf, static_cast<std::size_t>(std::min(count, whole)));
+    p += std::min(count, whole);
+    for (int i = count; i < whole; ++i) *p++ = '0';  // only for a value that rounded to a whole number
+    if (count > whole) {
+        *p++ = '.';
+        std::memcpy(p, buf + whole, static_cast<std::size_t>(count - whole));
+        p += count - whole;
+    }
+    return p;
+}
+
+inline char* WriteEscapedUnit(char* p, uint32_t unit) {
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = HEX_DIGITS[(unit >> 12) & 0xF];
+    p[3] = HEX_DIGITS[(unit >> 8) & 0xF];
+    p[4] = HEX_DIGITS[(unit >> 4) & 0xF];
+    p[5] = HEX_DIGITS[unit & 0xF];
+    return p + 6;
+}
+
+// Eight bytes at a time: a mask with the high bit set in each byte that cannot be copied as it is into a JSON
+// string (< 0x20, '"', '\\', >= 0x7F). The lowest flagged byte is always exact (false positives can only sit
+// above a true hit), which is all the scan needs.
+inline uint64_t EscapeMask(uint64_t x) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const uint64_t q = x ^ (ONES * '"'), b = x ^ (ONES * '\\'), del = x ^ (ONES * 0x7F);
+    return (((x - ONES * 0x20) | (q - ONES) | (b - ONES) | (del - ONES)) & ~x & HIGHS) | (x & HIGHS);
+}
+
+// The n < 8 bytes at p as the low bytes of a word, upper bytes zero: overlapping fixed-size loads, no
+// variable-length copy (whose byte stores would stall the word load that follows).
+inline uint64_t LoadShort(const unsigned char* p, std::size_t n) {
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return uint64_t{lo} | (uint64_t{hi} << ((n - 4) * 8));
+    }
+    if (n == 0) return 0;
+    return uint64_t{p[0]} | (uint64_t{p[n / 2]} << (n / 2 * 8)) | (uint64_t{p[n - 1]} << ((n - 1) * 8));
+}
+
+// Room a string may need: every byte a six-character escape, the quotes, and one spare 8-byte store.
+inline std::size_t StringRoom(const std::string& s) { return s.size() * 6 + 10; }
+
+// Writes the quoted, escaped text at p, which has StringRoom(s) characters of room; returns the end. Clean
+// runs are copied eight bytes at a time; the stores may run ahead of the kept output, inside the room.
+char* WriteStringAt(char* p, const std::string& s) {
+    *p++ = '"';
+    const auto* in = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t n = s.size();
+    while (n > 0) {
+        uint64_t x = 0, mask;
+        std::size_t step;
+        if (n >= 8) {
+            std::memcpy(&x, in, 8);
+            mask = EscapeMask(x);
+            step = 8;
+        } else {
+            x = LoadShort(in, n);
+            mask = EscapeMask(x) & ((1ull << (n * 8)) - 1);
+            step = n;
+        }
+        std::memcpy(p, &x, 8);
+        if (!mask) {
+            in += step;
+            p += step;
+            n -= step;
+            continue;
+        }
+        const std::size_t clean = static_cast<std::size_t>(__builtin_ctzll(mask) >> 3);
+        in += clean;
+        p += clean;
+        n -= clean;
+        // One character that needs care.
+        const unsigned char c = *in;
+        const char* named = nullptr;
+        switch (c) {
+            case '"': named = "\\\""; break;
+            case '\\': named = "\\\\"; break;
+            case '\b': named = "\\b"; break;
+            case '\t': named = "\\t"; break;
+            case '\n': named = "\\n"; break;
+            case '\f': named = "\\f"; break;
+            case '\r': named = "\\r"; break;
+            default: break;
+        }
+        if (named) {
+            std::memcpy(p, named, 2);
+            p += 2;
+            ++in;
+            --n;
+            continue;
+        }
+        if (c < 0x80) {
+            p = WriteEscapedUnit(p, c);
+            ++in;
+            --n;
+            continue;
+        }
+        uint32_t cp;
+        const int len = ReadUtf8(in, in + n, cp);
+        if (len < 0) {
+            p = WriteEscapedUnit(p, 0xFFFD);
+            in += -len;
+            n -= static_cast<std::size_t>(-len);
+            continue;
+        }
+        in += len;
+        n -= static_cast<std::size_t>(len);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            p = WriteEscapedUnit(p, 0xD800 + (cp >> 10));
+            p = WriteEscapedUnit(p, 0xDC00 + (cp & 0x3FF));
+        } else {
+            p = WriteEscapedUnit(p, cp);
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+// Output buffer written through a raw pointer: Reserve room, write, Commit the end. It borrows a per-thread
+// scratch string (only memory is kept between calls, never content), so a large text is not regrown and
+// re-copied on every call; the result is copied out at its exact size.
+class Output {
+public:
+    /// Scratch kept between calls up to this size; a bigger one is released after its call.
+    static constexpr std::size_t KEEP_SCRATCH = 4u << 20;
+
+    Output() : m_buf(Scratch()) {
+        if (m_buf.size() < 4096) m_buf.resize(4096);
+        m_p = m_buf.data();
+        m_end = m_p + m_buf.size();
+    }
+    ~Output() {
+        if (m_buf.size() > KEEP_SCRATCH) std::string().swap(m_buf);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    char* Reserve(std::size_t n) {
+        if (static_cast<std::size_t>(m_end - m_p) < n) [[unlikely]]
+            Grow(n);
+        return m_p;
+    }
+    void Commit(char* p) { m_p = p; }
+    std::string Text() const { return std::string(m_buf.data(), static_cast<std::size_t>(m_p - m_buf.data())); }
+
+private:
+    static std::string& Scratch() {
+        thread_local std::string s_scratch;
+        return s_scratch;
+    }
+
+    [[gnu::noinline]] void Grow(std::size_t n) {
+        const std::size_t used = static_cast<std::size_t>(m_p - m_buf.data());
+        m_buf.resize(std::max(m_buf.size() * 2, used + n));
+        m_p = m_buf.data() + used;
+        m_end = m_buf.data() + m_buf.size();
+    }
+
+    std::string& m_buf;
+    char* m_p;
+    char* m_end;
+};
 
 class Encoder {
 public:
-    explicit Encoder(std::string& out) : m_out(out) {}
-
     bool Write(const JsonValue& v) {
-        const auto& s = v.Variant();
-        switch (static_cast<JsonType>(s.index())) {
-            case JsonType::Null: m_out.append("null", 4); return true;
-            case JsonType::Bool:
-                if (std::get<1>(s)) m_out.append("true", 4);
-                else m_out.append("false", 5);
-                return true;
-            case JsonType::Int32: WriteInteger(std::get<2>(s)); return true;
-            case JsonType::Int64: WriteInteger(std::get<3>(s)); return true;
-            case JsonType::Float: return WriteDouble(static_cast<double>(std::get<4>(s)));
-            case JsonType::Double: return WriteDouble(std::get<5>(s));
-            case JsonType::String: WriteString(std::get<6>(s)); return true;
-            case JsonType::Table: {
-                m_out.push_back('{');
-                bool first = true;
-                for (const auto& [key, value] : std::get<7>(s)) {
-                    if (!first) m_out.append(", ", 2);
-                    first = false;
-                    WriteString(key);
-                    m_out.push_back(':');
-                    if (!Write(value)) return false;
-                }
-                m_out.push_back('}');
-                return true;
-            }
-            case JsonType::List: {
-                m_out.push_back('[');
-                bool first = true;
-                for (const auto& value : std::get<8>(s)) {
-                    if (!first) m_out.append(", ", 2);
-                    first = false;
-                    if (!Write(value)) return false;
-                }
-                m_out.push_back(']');
+        switch (v.Type()) {
+            case JsonType::Table: return WriteTable(*v.TryTable());
+            case JsonType::List: return WriteList(*v.TryList());
+            default: {
+                char* p = WriteScalarAt(m_out.Reserve(ScalarRoom(v)), v);
+                if (!p) return false;
+                m_out.Commit(p);
                 return true;
             }
         }
-        return false;
     }
+
+    std::string Text() const { return m_out.Text(); }
 
 private:
-    template <class I>
-    void WriteInteger(I i) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, i);
-        m_out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    static std::size_t ScalarRoom(const JsonValue& v) {
+        const std::string* s = v.TryString();
+        return s ? StringRoom(*s) : 32;
     }
 
-    // The general format with 15 significant digits: whole values below 1e15 as integers, exponent form
-    // ("E", sign, at least two digits) when the decimal exponent is >= 15 or < -4, trailing zeros dropped.
-    bool WriteDouble(double d) {
-        if (!std::isfinite(d)) return false;
-        if (d == std::trunc(d) && std::fabs(d) < 1e15) {
-            if (d == 0.0 && std::signbit(d)) {
-                m_out.append("-0", 2);
-            } else {
-                WriteInteger(static_cast<int64_t>(d));
-            }
-            return true;
+    // Any value but a table or list at p (room: ScalarRoom); nullptr when it cannot be written.
+    static char* WriteScalarAt(char* p, const JsonValue& v) {
+        const auto& s = v.Variant();
+        switch (v.Type()) {
+            case JsonType::Null: std::memcpy(p, "null", 4); return p + 4;
+            case JsonType::Bool:
+                if (*std::get_if<1>(&s)) {
+                    std::memcpy(p, "true", 4);
+                    return p + 4;
+                }
+                std::memcpy(p, "false", 5);
+                return p + 5;
+            case JsonType::Int32: return WriteInt(p, *std::get_if<2>(&s));
+            case JsonType::Int64: return WriteInt(p, *std::get_if<3>(&s));
+            case JsonType::Float: return WriteDoubleAt(p, static_cast<double>(*std::get_if<4>(&s)));
+            case JsonType::Double: return WriteDoubleAt(p, *std::get_if<5>(&s));
+            case JsonType::String: return WriteStringAt(p, *std::get_if<6>(&s));
+            default: return nullptr;
         }
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-        for (char* c = buf; c < r.ptr; ++c)
-            if (*c == 'e') *c = 'E';
-        m_out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    }
+
+    bool WriteTable(const JsonTable& table) {
+        char* p = m_out.Reserve(2);
+        *p++ = '{';
+        m_out.Commit(p);
+        bool first = true;
+        for (const auto& [key, value] : table) {
+            // Separator, key, colon and (when it is not a container) the value in one reserved run.
+            const bool nested = value.IsTable() || value.IsList();
+            p = m_out.Reserve(StringRoom(key) + 3 + (nested ? 0 : ScalarRoom(value)));
+            if (!first) {
+                std::memcpy(p, ", ", 2);
+                p += 2;
+            }
+            first = false;
+            p = WriteStringAt(p, key);
+            *p++ = ':';
+            if (nested) {
+                m_out.Commit(p);
+                if (!Write(value)) return false;
+            } else {
+                p = WriteScalarAt(p, value);
+                if (!p) return false;
+                m_out.Commit(p);
+            }
+        }
+        p = m_out.Reserve(1);
+        *p++ = '}';
+        m_out.Commit(p);
         return true;
     }
 
-    void WriteEscapedUnit(uint32_t unit) {
-        char buf[6] = {'\\', 'u', HEX_DIGITS[(unit >> 12) & 0xF], HEX_DIGITS[(unit >> 8) & 0xF],
-                       HEX_DIGITS[(unit >> 4) & 0xF], HEX_DIGITS[unit & 0xF]};
-        m_out.append(buf, 6);
-    }
-
-    void WriteString(const std::string& s) {
-        m_out.push_back('"');
-        const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-        const auto* end = p + s.size();
-        while (p < end) {
-            const auto* run = p;
-            while (p < end && *p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') ++p;
-            if (p > run) m_out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-            if (p >= end) break;
-            const unsigned char c = *p;
-            switch (c) {
-                case '"': m_out.append("\\\"", 2); ++p; continue;
-                case '\\': m_out.append("\\\\", 2); ++p; continue;
-                case '\b': m_out.append("\\b", 2); ++p; continue;
-                case '\t': m_out.append("\\t", 2); ++p; continue;
-                case '\n': m_out.append("\\n", 2); ++p; continue;
-                case '\f': m_out.append("\\f", 2); ++p; continue;
-                case '\r': m_out.append("\\r", 2); ++p; continue;
-                default: break;
+    bool WriteList(const JsonList& list) {
+        char* p = m_out.Reserve(2);
+        *p++ = '[';
+        m_out.Commit(p);
+        bool first = true;
+        for (const auto& value : list) {
+            const bool nested = value.IsTable() || value.IsList();
+            p = m_out.Reserve(2 + (nested ? 0 : ScalarRoom(value)));
+            if (!first) {
+                std::memcpy(p, ", ", 2);
+                p += 2;
             }
-            if (c < 0x80) {
-                WriteEscapedUnit(c);
-                ++p;
-                continue;
-            }
-            uint32_t cp;
-            const int n = ReadUtf8(p, end, cp);
-            if (n < 0) {
-                WriteEscapedUnit(0xFFFD);
-                p += -n;
-                continue;
-            }
-            p += n;
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                WriteEscapedUnit(0xD800 + (cp >> 10));
-                WriteEscapedUnit(0xDC00 + (cp & 0x3FF));
+            first = false;
+            if (nested) {
+                m_out.Commit(p);
+                if (!Write(value)) return false;
             } else {
-                WriteEscapedUnit(cp);
+                p = WriteScalarAt(p, value);
+                if (!p) return false;
+                m_out.Commit(p);
             }
         }
-        m_out.push_back('"');
+        p = m_out.Reserve(1);
+        *p++ = ']';
+        m_out.Commit(p);
+        return true;
     }
 
-    std::string& m_out;
+    Output m_out;
 };
 
 }  // namespace
@@ -523,10 +938,8 @@ JsonValue JsonSerializer::JsonDecode(std::string_view json, bool& success) {
 
 std::optional<std::string> JsonSerializer::JsonEncode(const JsonValue& json) {
     try {
-        std::string out;
-        out.reserve(256);
-        Encoder encoder(out);
-        if (encoder.Write(json)) return out;
+        Encoder encoder;
+        if (encoder.Write(json)) return encoder.Text();
     } catch (const std::bad_alloc&) {
         Debugger::Error("JsonEncode: out of memory");
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -375,4 +376,45 @@ TEST(JsonValue, ConstructorsPickTheKind) {
     JsonValue built;
     built.AsTable()["list"].AsList().push_back(1);
     EXPECT_EQ(JsonSerializer::JsonEncode(built), R"({"list":[1]})");
+}
+
+// Numbers are written in C's "%.15G" format (15 significant digits, E+XX/E-XX exponent), which is the
+// invariant general format the kit's peers read; checked against snprintf across many magnitudes.
+TEST(JsonEncode, NumbersMatchGeneral15Format) {
+    std::mt19937_64 rng(99);
+    auto check = [](double d) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15G", d);
+        ASSERT_EQ(JsonSerializer::JsonEncode(d), std::string(expected)) << d;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t r = rng();
+        double d;
+        switch (i % 4) {
+            case 0: {  // any bit pattern
+                std::memcpy(&d, &r, 8);
+                if (!std::isfinite(d)) continue;
+                break;
+            }
+            case 1: {  // floats as the decoder makes them, widened
+                uint32_t bits = static_cast<uint32_t>(r);
+                float f;
+                std::memcpy(&f, &bits, 4);
+                if (!std::isfinite(f)) continue;
+                d = f;
+                break;
+            }
+            case 2:  // the magnitudes game data lives in
+                d = std::ldexp(static_cast<double>(r >> 11) / 9007199254740992.0, static_cast<int>(r % 120) - 60);
+                break;
+            default:  // short decimals, and values at 15-digit rounding boundaries
+                d = static_cast<double>(static_cast<int64_t>(r % 2000001) - 1000000) / std::pow(10.0, static_cast<double>(r % 19));
+                if (r & 1) d = std::nextafter(d, r & 2 ? 1e300 : -1e300);
+                break;
+        }
+        check(d);
+    }
+    for (double d : {0.5, 9.999999999999995e-5, 0.000099999999999999995, 999999999999999.5, 1e-18, 1e-19, 5e-324,
+                     1.7976931348623157e308, 0.1 + 0.2})
+        check(d);
 }
