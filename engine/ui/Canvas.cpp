@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ScreenInfo.h"
 #include "engine/ui/UILayout.h"
@@ -45,6 +46,8 @@ Rect Canvas::pixelRect() const {
     if (UILayout::FrameOf(transform(), frame)) return frame.ScreenRect();
     return Rect();
 }
+
+void Canvas::SetWorldCamera(Camera* camera) { m_camera = camera; }
 
 void Canvas::OnEnable() { s_enabled.push_back(this); }
 

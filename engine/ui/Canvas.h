@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "engine/ui/Rect.h"
 
 namespace Engine {
@@ -22,17 +23,17 @@ class Camera;  // the rendering system's camera
 /// through that camera (in front of its scene) instead of over everything.
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
-/// A UI root. Ownership: owned by its GameObject; keeps a non-owning pointer to its camera.
+/// A UI root. Ownership: owned by its GameObject; refers to its camera weakly.
 class Canvas : public Component {
 public:
     /// How the canvas is placed (default ScreenSpaceOverlay).
     RenderMode renderMode() const { return m_renderMode; }
     /// Sets the render mode.
     void SetRenderMode(RenderMode mode) { m_renderMode = mode; }
-    /// Camera that renders the canvas in ScreenSpaceCamera mode (not owned; may be null).
-    Camera* worldCamera() const { return m_camera; }
-    /// Sets the camera (the action replay swaps it); the caller keeps it alive while set.
-    void SetWorldCamera(Camera* camera) { m_camera = camera; }
+    /// Camera that renders the canvas in ScreenSpaceCamera mode; null when unset or destroyed.
+    Camera* worldCamera() const { return m_camera.Get(); }
+    /// Sets the camera (the action replay swaps it); held weakly.
+    void SetWorldCamera(Camera* camera);
     /// Distance in front of the camera at which the renderer places the canvas (metres).
     float planeDistance() const { return m_planeDistance; }
     /// Sets the plane distance.
@@ -76,7 +77,7 @@ public:
 private:
     static inline std::vector<Canvas*> s_enabled;
 
-    Camera* m_camera = nullptr;
+    WeakRef<Camera> m_camera;
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
     float m_planeDistance = 100.f;
     float m_scaleFactor = 1.f;

@@ -182,6 +182,8 @@ TEST_F(AnimatorTest, TracksInterpolateTheirChannelsOnTargetsFoundByPath) {
     clip->AddCurve("Panel", AnimatedProperty::Alpha, AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f));
     clip->AddCurve("Panel/Bar", AnimatedProperty::FillAmount, AnimationCurve::EaseInOut(0.f, 0.f, 1.f, 1.f));
     clip->AddCurve("Panel/Bar", AnimatedProperty::ColorA, AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f));
+    clip->AddCurve("Panel", AnimatedProperty::LocalRotationZ, AnimationCurve::Linear(0.f, 0.f, 1.f, 90.f));
+    clip->AddCurve("Panel", AnimatedProperty::LocalScaleY, AnimationCurve::Linear(0.f, 1.f, 1.f, 2.f));
     clip->AddCurve("Panel/Missing", AnimatedProperty::LocalScaleX, AnimationCurve::Constant(0.f, 1.f, 3.f));
     animator->AddState("Show", clip);
     animator->Play("Show");
@@ -189,6 +191,9 @@ TEST_F(AnimatorTest, TracksInterpolateTheirChannelsOnTargetsFoundByPath) {
 
     EXPECT_FLOAT_EQ(panel->anchoredPosition().x, -50.f);
     EXPECT_FLOAT_EQ(panel->anchoredPosition().y, 7.f);  // not animated: kept
+    EXPECT_NEAR(panel->localEulerAngles().z, 22.5f, 1e-3f);
+    EXPECT_NEAR(panel->localEulerAngles().x, 0.f, 1e-3f);
+    EXPECT_EQ(panel->localScale(), (Engine::Vector3{1.f, 1.25f, 1.f}));
     EXPECT_FLOAT_EQ(panel->gameObject().GetComponent<Engine::CanvasGroup>()->alpha(), 0.25f);
     EXPECT_FLOAT_EQ(fill->fillAmount(), 0.15625f);
     EXPECT_EQ(fill->color(), (Engine::Color{1.f, 0.5f, 0.f, 0.75f}));
