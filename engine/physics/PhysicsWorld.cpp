@@ -134,6 +134,9 @@ PhysicsWorld::PhysicsWorld()
     m_world->setGravity(btVector3(0, -9.81f, 0));
     m_world->setForceUpdateAllAabbs(false);
     m_world->getSolverInfo().m_numIterations = SOLVER_ITERATIONS;
+    // Solving contacts in a fixed order lets a tall stack creep sideways; a shuffled order (from the
+    // solver's own seeded generator, so still repeatable) removes the bias.
+    m_world->getSolverInfo().m_solverMode |= SOLVER_RANDMIZE_ORDER;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -636,7 +639,9 @@ void PhysicsWorld::Step(float dt) {
         }
     }
     // maxSubSteps = 0: exactly one internal step of dt, no accumulator of Bullet's own.
+    m_stepping = true;
     m_world->stepSimulation(dt, 0, dt);
+    m_stepping = false;
     for (auto& [id, o] : m_objects) {
         if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
     }

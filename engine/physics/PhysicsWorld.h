@@ -175,6 +175,8 @@ public:
     btVector3 Gravity() const;
     /// Advances the simulation by exactly `dt` seconds (one Bullet step) and buffers the contact events.
     void Step(float dt);
+    /// True only while Bullet is stepping (inside Step); nothing outside this class runs then.
+    bool IsStepping() const { return m_stepping; }
     /// Events buffered since the last TakeEvents, in step order then id order.
     std::vector<PhysicsContactEvent> TakeEvents();
     /// Counts of the last step.
@@ -210,6 +212,7 @@ private:
     std::map<PhysicsId, std::unique_ptr<Object>> m_objects;
     std::map<PhysicsId, std::unique_ptr<Joint>> m_joints;
     PhysicsId m_nextId = 1;
+    bool m_stepping = false;
 
     struct Touch {
         uint64_t key;       // (a << 32) | b with a < b
