@@ -1,0 +1,82 @@
+// Cost of one engine frame: dispatch over many components, routines waiting, and the allocation count
+// of an idle frame (the goal is zero: dispatch lists are rebuilt only when objects change).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/App.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class Spinner : public Engine::Component {
+public:
+    void Update() override { transform().Rotate(Engine::Vector3::Up(), 1.f); }
+};
+class Idle : public Engine::Component {};
+class Waiter : public Engine::Component {
+public:
+    Engine::Routine Loop() {
+        for (;;) co_await Engine::WaitForSeconds(0.5f);
+    }
+};
+
+void BuildWorld(int objects) {
+    for (int i = 0; i < objects; ++i) {
+        Engine::GameObject* o = Engine::GameObject::Create("Object");
+        if (i % 2 == 0) o->AddComponent<Spinner>();
+        o->AddComponent<Idle>();
+        if (i % 10 == 0) {
+            Waiter* w = o->AddComponent<Waiter>();
+            w->StartRoutine(w->Loop());
+        }
+    }
+}
+
+// A frame over `range(0)` objects: half with Update, all with a component that has no per-frame hook,
+// one in ten with a waiting routine.
+void BM_Frame(benchmark::State& state) {
+    Engine::App app;
+    BuildWorld(static_cast<int>(state.range(0)));
+    app.Frame(1.f / 60.f);  // Start everything; lists built
+    app.Frame(1.f / 60.f);
+    const long before = g_allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        app.Frame(1.f / 60.f);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Creating and destroying an object with two components each frame (lists rebuilt every frame).
+void BM_FrameWithChurn(benchmark::State& state) {
+    Engine::App app;
+    BuildWorld(1000);
+    app.Frame(1.f / 60.f);
+    for (auto _ : state) {
+        Engine::GameObject* o = Engine::GameObject::Create("Temp");
+        o->AddComponent<Spinner>();
+        Engine::Destroy(o);
+        app.Frame(1.f / 60.f);
+    }
+}
+BENCHMARK(BM_FrameWithChurn);
+
+}  // namespace
+
+BENCHMARK_MAIN();
