@@ -12,9 +12,10 @@ namespace {
 Color Scaled(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a * factor}; }
 }  // namespace
 
+bool Selectable::GroupsAllowInteraction() const { return UILayout::GroupStateAt(transform()).interactable; }
+
 bool Selectable::IsInteractable() const {
-    if (!m_interactable || !isActiveAndEnabled() || IsPendingDestroy()) return false;
-    return UILayout::GroupStateAt(transform()).interactable;
+    return m_interactable && isActiveAndEnabled() && !IsPendingDestroy() && GroupsAllowInteraction();
 }
 
 Graphic* Selectable::targetGraphic() const {
@@ -24,16 +25,18 @@ Graphic* Selectable::targetGraphic() const {
 
 void Selectable::SetTargetGraphic(Graphic* graphic) { m_targetGraphic = graphic; }
 
-SelectionState Selectable::currentSelectionState() const {
-    if (!IsInteractable()) return SelectionState::Disabled;
+SelectionState Selectable::StateFor(bool groupsAllowInteraction) const {
+    if (!m_interactable || !isActiveAndEnabled() || IsPendingDestroy() || !groupsAllowInteraction) {
+        return SelectionState::Disabled;
+    }
     if (EventSystem::pressedSelectable() == this && Input::GetPointer()) return SelectionState::Pressed;
     return SelectionState::Normal;
 }
 
-void Selectable::ApplyLook() {
+void Selectable::ApplyLook(bool groupsAllowInteraction) {
     Graphic* graphic = targetGraphic();
     if (graphic == nullptr) return;
-    const SelectionState state = currentSelectionState();
+    const SelectionState state = StateFor(groupsAllowInteraction);
     Image* image = dynamic_cast<Image*>(graphic);
     switch (m_transition) {
         case Transition::None:

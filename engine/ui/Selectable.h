@@ -62,9 +62,11 @@ public:
 
     /// The state shown now: Disabled when not interactable, Pressed while the pointer that pressed it is
     /// held, else Normal.
-    SelectionState currentSelectionState() const;
-    /// Writes the current state's tint or sprite into the target graphic. Called by the UI layout slot.
-    void ApplyLook();
+    SelectionState currentSelectionState() const { return StateFor(GroupsAllowInteraction()); }
+    /// Writes the current state's tint or sprite into the target graphic.
+    void ApplyLook() { ApplyLook(GroupsAllowInteraction()); }
+    /// ApplyLook with the CanvasGroup verdict already known (the UI layout slot walks the groups anyway).
+    void ApplyLook(bool groupsAllowInteraction);
 
     /// A press that began on this control ended on it (the event system checked IsInteractable).
     virtual void OnPointerClick() {}
@@ -73,6 +75,9 @@ protected:
     Selectable() = default;
 
 private:
+    bool GroupsAllowInteraction() const;
+    SelectionState StateFor(bool groupsAllowInteraction) const;
+
     WeakRef<Graphic> m_targetGraphic;
     ColorBlock m_colors;
     SpriteState m_spriteState;

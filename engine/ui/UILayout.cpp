@@ -85,7 +85,10 @@ bool UILayout::FrameOf(const Transform& transform, UIFrame& out) {
 }
 
 UIGroupState UILayout::Combine(const UIGroupState& parent, const GameObject& object) {
-    const CanvasGroup* group = object.GetComponent<CanvasGroup>();
+    return Combine(parent, object.GetComponent<CanvasGroup>());
+}
+
+UIGroupState UILayout::Combine(const UIGroupState& parent, const CanvasGroup* group) {
     if (group == nullptr || !group->enabled()) return parent;
     UIGroupState state = group->ignoreParentGroups() ? UIGroupState{} : parent;
     state.alpha *= group->alpha();
@@ -144,7 +147,7 @@ void UIPass::Build() {
     }
 
     // Looks first: a selectable's tint or sprite swap lands on its graphic before the items are filled.
-    for (Selectable* selectable : m_selectables) selectable->ApplyLook();
+    for (const SelectableEntry& entry : m_selectables) entry.selectable->ApplyLook(entry.groupsInteractable);
 
     m_draw.resize(m_pending.size());
     for (size_t i = 0; i < m_pending.size(); ++i) {
@@ -165,26 +168,47 @@ void UIPass::Build() {
 }
 
 void UIPass::Visit(const Transform& node, const UIFrame& frame, UIGroupState group, const Group& sorting, bool isRoot) {
-    const GameObject& object = node.gameObject();
+    GameObject& object = node.gameObject();
     if (object.IsPendingDestroy() || !object.activeSelf()) return;
-    if (!isRoot) {
-        if (const Canvas* nested = object.GetComponent<Canvas>()) {
-            if (!nested->enabled() || nested->overrideSorting()) return;  // hidden, or sorted as its own group
+
+    // One classifying walk over the components (the transform is always the first): type tests are
+    // the bulk of a layout pass, so each component is tested once.
+    const Canvas* nested = nullptr;
+    const CanvasGroup* canvasGroup = nullptr;
+    const size_t firstPending = m_pending.size();
+    const size_t firstSelectable = m_selectables.size();
+    const auto& components = object.components();
+    for (size_t i = 1; i < components.size(); ++i) {
+        Component* component = components[i].get();
+        if (component->IsPendingDestroy()) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
+            if (graphic->enabled()) m_pending.push_back({graphic, Rect(), 0.f, m_pixelsPerUnit, &sorting});
+        } else if (auto* selectable = dynamic_cast<Selectable*>(component)) {
+            if (selectable->enabled()) m_selectables.push_back({selectable, false});
+        } else if (const auto* c = dynamic_cast<const Canvas*>(component)) {
+            if (nested == nullptr) nested = c;
+        } else if (const auto* g = dynamic_cast<const CanvasGroup*>(component)) {
+            if (canvasGroup == nullptr) canvasGroup = g;
         }
     }
-    group = UILayout::Combine(group, object);
+    if (!isRoot && nested != nullptr && (!nested->enabled() || nested->overrideSorting())) {
+        // Hidden, or sorted as a group of its own: nothing of this subtree belongs to this group.
+        m_pending.resize(firstPending);
+        m_selectables.resize(firstSelectable);
+        return;
+    }
+    group = UILayout::Combine(group, canvasGroup);
     const Rect screenRect = frame.ScreenRect();
-    for (const auto& component : object.components()) {
-        if (component->IsPendingDestroy() || !component->enabled()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(component.get())) {
-            m_pending.push_back({graphic, screenRect, group.alpha, m_pixelsPerUnit, &sorting});
-            if (graphic->raycastTarget() && group.blocksRaycasts) {
-                m_targets.push_back({screenRect, graphic, &graphic->gameObject()});
-            }
-        } else if (auto* selectable = dynamic_cast<Selectable*>(component.get())) {
-            m_selectables.push_back(selectable);
+    for (size_t i = firstPending; i < m_pending.size(); ++i) {
+        Pending& p = m_pending[i];
+        p.screenRect = screenRect;
+        p.alpha = group.alpha;
+        if (p.graphic->raycastTarget() && group.blocksRaycasts) {
+            m_targets.push_back({screenRect, p.graphic, &object});
         }
     }
+    for (size_t i = firstSelectable; i < m_selectables.size(); ++i) m_selectables[i].groupsInteractable = group.interactable;
+
     for (const Transform* child : node.children()) {
         Visit(*child, UILayout::ChildFrame(frame, *child), group, sorting, false);
     }

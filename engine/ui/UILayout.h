@@ -17,6 +17,7 @@
 namespace Engine {
 
 class Canvas;
+class CanvasGroup;
 class GameObject;
 class Graphic;
 class Selectable;
@@ -56,6 +57,8 @@ public:
     static UIGroupState GroupStateAt(const Transform& transform);
     /// `parent` combined with the CanvasGroup on `object` (if enabled).
     static UIGroupState Combine(const UIGroupState& parent, const GameObject& object);
+    /// `parent` combined with `group` (null or disabled: `parent` unchanged).
+    static UIGroupState Combine(const UIGroupState& parent, const CanvasGroup* group);
 };
 
 /// One hit-testable graphic, in draw order.
@@ -92,7 +95,7 @@ private:
     void Visit(const Transform& node, const UIFrame& frame, UIGroupState group, const Group& sorting, bool isRoot);
 
     struct Pending {  // a graphic met by the walk, filled into a DrawItem once the looks are applied
-        const Graphic* graphic;
+        Graphic* graphic;
         Rect screenRect;
         float alpha;
         float pixelsPerUnit;
@@ -102,7 +105,11 @@ private:
     std::vector<Group> m_groups;
     std::vector<Pending> m_pending;
     std::vector<DrawItem> m_draw;
-    std::vector<Selectable*> m_selectables;
+    struct SelectableEntry {
+        Selectable* selectable;
+        bool groupsInteractable;
+    };
+    std::vector<SelectableEntry> m_selectables;
     std::vector<RaycastTarget> m_targets;
     float m_pixelsPerUnit = 1.f;
 };
