@@ -226,6 +226,7 @@ void App::InstallSignalHandlers() {
     installed = true;
     struct sigaction quit {};
     quit.sa_handler = OnQuitSignal;
+    quit.sa_flags = SA_RESETHAND;  // a second Ctrl-C during a stuck shutdown kills the process as usual
     sigemptyset(&quit.sa_mask);
     sigaction(SIGINT, &quit, nullptr);
     sigaction(SIGTERM, &quit, nullptr);

@@ -40,32 +40,31 @@ float Mathf::SmoothStep(float from, float to, float t) {
     return to * t + from * (1.f - t);
 }
 
-// ---------------------------------------------------------------- Vector2
+// ---------------------------------------------------------------- Vector2 and Vector3
 
-Vector2 Vector2::normalized() const {
-    const float m = magnitude();
-    return m > 1e-5f ? *this / m : Zero();
+namespace {
+// Shared by both vector sizes: unit length, or zero below 1e-5.
+template <class V>
+V NormalizedOf(const V& v) {
+    const float m = v.magnitude();
+    return m > 1e-5f ? v / m : V::Zero();
 }
+template <class V>
+V MoveTowardsOf(V current, V target, float maxDistanceDelta) {
+    const V d = target - current;
+    const float dist = d.magnitude();
+    if (dist <= maxDistanceDelta || dist == 0.f) return target;
+    return current + d / dist * maxDistanceDelta;
+}
+}  // namespace
 
+Vector2 Vector2::normalized() const { return NormalizedOf(*this); }
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
-    const Vector2 d = target - current;
-    const float dist = d.magnitude();
-    if (dist <= maxDistanceDelta || dist == 0.f) return target;
-    return current + d / dist * maxDistanceDelta;
+    return MoveTowardsOf(current, target, maxDistanceDelta);
 }
-
-// ---------------------------------------------------------------- Vector3
-
-Vector3 Vector3::normalized() const {
-    const float m = magnitude();
-    return m > 1e-5f ? *this / m : Zero();
-}
-
+Vector3 Vector3::normalized() const { return NormalizedOf(*this); }
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
-    const Vector3 d = target - current;
-    const float dist = d.magnitude();
-    if (dist <= maxDistanceDelta || dist == 0.f) return target;
-    return current + d / dist * maxDistanceDelta;
+    return MoveTowardsOf(current, target, maxDistanceDelta);
 }
 
 Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {

@@ -2,16 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Math.h"
+#include "tests/engine/VectorNear.h"
 
 using namespace Engine;
-
-namespace {
-::testing::AssertionResult Near(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    if (Vector3::Distance(a, b) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
-}  // namespace
+using BonkTest::Near;
 
 TEST(MathTest, EulerTurnsTheBasisAsDocumented) {
     struct Case {

@@ -3,15 +3,12 @@
 
 #include "engine/World.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/VectorNear.h"
 
 using namespace Engine;
+using BonkTest::Near;
 
 namespace {
-::testing::AssertionResult Near(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    if (Vector3::Distance(a, b) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 class TransformTest : public BonkTest::EngineTest {
 protected:
