@@ -127,10 +127,15 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     /// Unparents every child (each keeps its world values).
     void DetachChildren();
-    /// True when a world value changed since the flag was last cleared (for systems that mirror poses).
+    /// True when a world value changed since the flag was last cleared (own change or an ancestor's), for
+    /// systems that mirror poses. Starts true.
     bool hasChanged() const { return m_hasChanged; }
-    /// Clears hasChanged().
-    void ClearChanged() { m_hasChanged = false; }
+    /// Clears hasChanged(). Brings the cached world values up to date, so the next change anywhere above
+    /// sets the flag again.
+    void ClearChanged() {
+        UpdateWorld();
+        m_hasChanged = false;
+    }
 
 protected:
     /// Called after any change of this transform's world values (own or an ancestor's). Keep it cheap.

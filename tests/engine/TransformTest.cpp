@@ -129,3 +129,18 @@ TEST_F(TransformTest, TranslateRotateAndLookAt) {
     t.LookAt({4, 0, 1});
     EXPECT_TRUE(Near(t.forward(), Vector3::Right()));
 }
+
+TEST_F(TransformTest, HasChangedFollowsAncestorChangesAfterBeingCleared) {
+    Transform& parent = MakeAt("P", {}, {}, {1, 1, 1});
+    Transform& child = MakeAt("C", {0, 1, 0}, {}, {1, 1, 1}, &parent);
+    EXPECT_TRUE(child.hasChanged());
+    parent.SetLocalPosition({1, 0, 0});
+    child.ClearChanged();  // without reading the child's pose
+    EXPECT_FALSE(child.hasChanged());
+    parent.SetLocalPosition({2, 0, 0});
+    EXPECT_TRUE(child.hasChanged()) << "a second move of the parent reaches the child";
+    EXPECT_TRUE(Near(child.position(), {2, 1, 0}));
+    child.ClearChanged();
+    parent.SetSiblingIndex(0);
+    EXPECT_FALSE(child.hasChanged()) << "reordering the parent moves nothing below it";
+}
