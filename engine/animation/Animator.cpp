@@ -400,15 +400,17 @@ void Animator::Advance(float deltaTime) {
         }
         if (layer.current < 0) continue;
 
-        const State& state = m_states[static_cast<size_t>(layer.current)];
+        // By value: writing the pose or running events may add states (reallocating m_states).
+        const ClipRef clip = m_states[static_cast<size_t>(layer.current)].clip;
+        const float stateSpeed = m_states[static_cast<size_t>(layer.current)].speed;
         const double from = layer.time;
         const bool inclusive = layer.fresh;
-        layer.time += static_cast<double>(step) * std::max(state.speed, 0.f);
+        layer.time += static_cast<double>(step) * std::max(stateSpeed, 0.f);
         layer.fresh = false;
         layer.stepped = true;
+        const double to = layer.time;
         Sample(l);
-        const ClipRef clip = state.clip;  // by value: events may add states (reallocating m_states)
-        if (!FireEvents(clip, from, m_layers[static_cast<size_t>(l)].time, inclusive)) return;
+        if (!FireEvents(clip, from, to, inclusive)) return;
         if (TakeTransition(l)) Sample(l);
     }
     if (m_afterAnimate) {
