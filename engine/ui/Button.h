@@ -10,6 +10,7 @@ namespace Engine {
 /// the tap and runs nothing. Ownership: owned by its GameObject; owns its listener list.
 class Button : public Selectable {
 public:
+    /// An interactable button with no listeners.
     Button() = default;
     /// The click listeners (add with onClick().AddListener(...)).
     UIEvent& onClick() { return m_onClick; }
