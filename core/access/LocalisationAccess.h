@@ -1,0 +1,26 @@
+#pragma once
+// The localisation access object: player-facing text by key, from the text manager. Without a manager
+// every key answers the empty text (so popups keep their built-in text).
+#include <string>
+
+#include "core/Umbrella.h"
+
+namespace ZDCore {
+
+/// Localisation access. Ownership: owned by the Umbrella; refers to the text manager owned by Bootstrap.
+class Umbrella::LocalisationAccess {
+public:
+    /// Wraps the text manager (may be null).
+    explicit LocalisationAccess(ZDLocalisation::TextManager* textManager);
+
+    /// The text of `key` in the current language; empty without a text manager.
+    std::string GetLocalisedString(const std::string& key) const;
+
+    /// The text manager, or nullptr.
+    ZDLocalisation::TextManager* GetTextManager() const { return m_textManager; }
+
+private:
+    ZDLocalisation::TextManager* m_textManager;
+};
+
+}  // namespace ZDCore

@@ -1,0 +1,9 @@
+#include "game/ProjectSaveDataInterface.h"
+
+#include "game/BucketGameplay.h"
+#include "game/BucketGameplaySubmodule.h"
+
+void ProjectSaveDataInterface::CreateProjectBuckets(std::vector<std::unique_ptr<ZDCore::BucketBase>>& bucketsToAdd) {
+    bucketsToAdd.push_back(std::make_unique<BucketGameplay>());
+    bucketsToAdd.push_back(std::make_unique<BucketGameplaySubmodule>());
+}
