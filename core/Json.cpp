@@ -35,34 +35,34 @@ To SaturatingCast(From v) {
 
 // Converts any number kind to T; false when the value is not a number.
 template <class T>
-bool NumberAs(const JsonValue::Storage& s, T& out) {
-    switch (s.index()) {
-        case 2: out = SaturatingCast<T>(std::get<2>(s)); return true;
-        case 3: out = SaturatingCast<T>(std::get<3>(s)); return true;
-        case 4: out = SaturatingCast<T>(std::get<4>(s)); return true;
-        case 5: out = SaturatingCast<T>(std::get<5>(s)); return true;
+bool NumberAs(const JsonValue& v, T& out) {
+    switch (v.Type()) {
+        case JsonType::Int32: out = SaturatingCast<T>(v.UncheckedInt32()); return true;
+        case JsonType::Int64: out = SaturatingCast<T>(v.UncheckedInt64()); return true;
+        case JsonType::Float: out = SaturatingCast<T>(v.UncheckedFloat()); return true;
+        case JsonType::Double: out = SaturatingCast<T>(v.UncheckedDouble()); return true;
         default: return false;
     }
 }
 
 template <>
-bool NumberAs<float>(const JsonValue::Storage& s, float& out) {
-    switch (s.index()) {
-        case 2: out = static_cast<float>(std::get<2>(s)); return true;
-        case 3: out = static_cast<float>(std::get<3>(s)); return true;
-        case 4: out = std::get<4>(s); return true;
-        case 5: out = static_cast<float>(std::get<5>(s)); return true;
+bool NumberAs<float>(const JsonValue& v, float& out) {
+    switch (v.Type()) {
+        case JsonType::Int32: out = static_cast<float>(v.UncheckedInt32()); return true;
+        case JsonType::Int64: out = static_cast<float>(v.UncheckedInt64()); return true;
+        case JsonType::Float: out = v.UncheckedFloat(); return true;
+        case JsonType::Double: out = static_cast<float>(v.UncheckedDouble()); return true;
         default: return false;
     }
 }
 
 template <>
-bool NumberAs<double>(const JsonValue::Storage& s, double& out) {
-    switch (s.index()) {
-        case 2: out = std::get<2>(s); return true;
-        case 3: out = static_cast<double>(std::get<3>(s)); return true;
-        case 4: out = std::get<4>(s); return true;
-        case 5: out = std::get<5>(s); return true;
+bool NumberAs<double>(const JsonValue& v, double& out) {
+    switch (v.Type()) {
+        case JsonType::Int32: out = v.UncheckedInt32(); return true;
+        case JsonType::Int64: out = static_cast<double>(v.UncheckedInt64()); return true;
+        case JsonType::Float: out = v.UncheckedFloat(); return true;
+        case JsonType::Double: out = v.UncheckedDouble(); return true;
         default: return false;
     }
 }
@@ -81,8 +81,7 @@ JsonTable::JsonTable(std::initializer_list<Member> members) {
 }
 
 JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(members)) {
-    RebuildIndex();
-    if (!HasDuplicates()) return;
+    if (!RebuildIndex() && !HasDuplicates()) return;
     std::vector<Member> all = std::move(m_members);
     m_members.clear();
     m_index.reset();
@@ -107,10 +106,7 @@ bool JsonTable::HasDuplicates() const {
                 if (sig[i] == sig[j] && m_members[i].first == m_members[j].first) return true;
         return false;
     }
-    // With linear probing a later duplicate sits further along its probe chain, so lookup finds the earlier.
-    for (std::size_t i = 0; i < n; ++i)
-        if (IndexOf(m_members[i].first) != i) return true;
-    return false;
+    return false;  // an indexed table was checked while its index was built
 }
 
 std::size_t JsonTable::IndexOf(std::string_view key) const {
@@ -132,25 +128,30 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
     }
 }
 
-void JsonTable::IndexInsert(std::size_t position) {
-    const uint32_t h = HashKey(m_members[position].first);
+bool JsonTable::IndexInsert(std::size_t position) {
+    const std::string& key = m_members[position].first;
+    const uint32_t h = HashKey(key);
     std::vector<uint64_t>& index = *m_index;
     const std::size_t mask = index.size() - 1;
     std::size_t slot = h & mask;
-    while (index[slot] != 0) slot = (slot + 1) & mask;
+    for (uint64_t e; (e = index[slot]) != 0; slot = (slot + 1) & mask)
+        if (static_cast<uint32_t>(e >> 32) == h && m_members[static_cast<uint32_t>(e) - 1].first == key) return false;
     index[slot] = (static_cast<uint64_t>(h) << 32) | static_cast<uint64_t>(position + 1);
+    return true;
 }
 
-void JsonTable::RebuildIndex() {
+bool JsonTable::RebuildIndex() {
     if (m_members.size() <= INDEX_THRESHOLD) {
         m_index.reset();
-        return;
+        return false;
     }
     std::size_t capacity = 64;
     while (capacity < m_members.size() * 2) capacity <<= 1;
     if (!m_index) m_index = std::make_unique<std::vector<uint64_t>>();
     m_index->assign(capacity, 0);
-    for (std::size_t i = 0; i < m_members.size(); ++i) IndexInsert(i);
+    bool duplicates = false;
+    for (std::size_t i = 0; i < m_members.size(); ++i) duplicates |= !IndexInsert(i);
+    return duplicates;
 }
 
 const JsonValue* JsonTable::Find(std::string_view key) const {
@@ -253,8 +254,72 @@ bool operator==(const JsonTable& a, const JsonTable& b) {
 
 // ---------------------------------------------------------------- JsonValue
 
+static_assert(sizeof(JsonValue) == 40, "JsonValue should stay five words: decoding moves a great many of them");
+
+JsonValue::JsonValue(const JsonValue& other) : m_type(other.m_type) {
+    switch (m_type) {
+        case JsonType::String: new (&m_u.s) std::string(other.m_u.s); break;
+        case JsonType::Table: new (&m_u.t) JsonTable(other.m_u.t); break;
+        case JsonType::List: new (&m_u.l) JsonList(other.m_u.l); break;
+        default: m_u.i64 = other.m_u.i64; break;
+    }
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+    if (this != &other) {
+        JsonValue copy(other);  // other may live inside this value
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
+    if (this != &other) {
+        JsonValue taken(std::move(other));  // other may live inside this value
+        Destroy();
+        MoveFrom(taken);
+    }
+    return *this;
+}
+
+std::string& JsonValue::SetString() {
+    Destroy();
+    m_type = JsonType::String;
+    return *new (&m_u.s) std::string();
+}
+
+JsonTable& JsonValue::SetTable(JsonTable&& t) {
+    JsonTable taken(std::move(t));
+    Destroy();
+    m_type = JsonType::Table;
+    return *new (&m_u.t) JsonTable(std::move(taken));
+}
+
+JsonList& JsonValue::SetList(JsonList&& l) {
+    JsonList taken(std::move(l));
+    Destroy();
+    m_type = JsonType::List;
+    return *new (&m_u.l) JsonList(std::move(taken));
+}
+
+bool operator==(const JsonValue& a, const JsonValue& b) {
+    if (a.m_type != b.m_type) return false;
+    switch (a.m_type) {
+        case JsonType::Null: return true;
+        case JsonType::Bool: return a.m_u.b == b.m_u.b;
+        case JsonType::Int32: return a.m_u.i32 == b.m_u.i32;
+        case JsonType::Int64: return a.m_u.i64 == b.m_u.i64;
+        case JsonType::Float: return a.m_u.f == b.m_u.f;
+        case JsonType::Double: return a.m_u.d == b.m_u.d;
+        case JsonType::String: return a.m_u.s == b.m_u.s;
+        case JsonType::Table: return a.m_u.t == b.m_u.t;
+        case JsonType::List: return a.m_u.l == b.m_u.l;
+    }
+    return false;
+}
+
 bool JsonValue::AsBool() const {
-    if (const bool* b = std::get_if<1>(&m_value)) return *b;
+    if (IsBool()) return m_u.b;
     WrongKind("a bool");
     return false;
 }
@@ -262,13 +327,13 @@ bool JsonValue::AsBool() const {
 #define BONK_JSON_NUMBER_ACCESSORS(T, Name)                 \
     T JsonValue::As##Name() const {                         \
         T out{};                                            \
-        if (NumberAs<T>(m_value, out)) return out;          \
+        if (NumberAs<T>(*this, out)) return out;            \
         WrongKind("a number");                              \
         return T{};                                         \
     }                                                       \
     T JsonValue::Get##Name(T def) const {                   \
         T out{};                                            \
-        return NumberAs<T>(m_value, out) ? out : def;       \
+        return NumberAs<T>(*this, out) ? out : def;         \
     }
 BONK_JSON_NUMBER_ACCESSORS(int32_t, Int32)
 BONK_JSON_NUMBER_ACCESSORS(int64_t, Int64)
@@ -277,53 +342,47 @@ BONK_JSON_NUMBER_ACCESSORS(double, Double)
 #undef BONK_JSON_NUMBER_ACCESSORS
 
 const std::string& JsonValue::AsString() const {
-    if (const std::string* s = std::get_if<6>(&m_value)) return *s;
+    if (IsString()) return m_u.s;
     WrongKind("a string");
     static const std::string s_empty;
     return s_empty;
 }
 
 const JsonTable& JsonValue::AsTable() const {
-    if (const JsonTable* t = std::get_if<7>(&m_value)) return *t;
+    if (IsTable()) return m_u.t;
     WrongKind("a table");
     static const JsonTable s_empty;
     return s_empty;
 }
 
 const JsonList& JsonValue::AsList() const {
-    if (const JsonList* l = std::get_if<8>(&m_value)) return *l;
+    if (IsList()) return m_u.l;
     WrongKind("a list");
     static const JsonList s_empty;
     return s_empty;
 }
 
 std::string& JsonValue::AsString() {
-    if (std::string* s = std::get_if<6>(&m_value)) return *s;
+    if (IsString()) return m_u.s;
     if (!IsNull()) WrongKind("a string");
-    return m_value.emplace<6>();
+    return SetString();
 }
 
 JsonTable& JsonValue::AsTable() {
-    if (JsonTable* t = std::get_if<7>(&m_value)) return *t;
+    if (IsTable()) return m_u.t;
     if (!IsNull()) WrongKind("a table");
-    return m_value.emplace<7>();
+    return SetTable(JsonTable());
 }
 
 JsonList& JsonValue::AsList() {
-    if (JsonList* l = std::get_if<8>(&m_value)) return *l;
+    if (IsList()) return m_u.l;
     if (!IsNull()) WrongKind("a list");
-    return m_value.emplace<8>();
+    return SetList(JsonList());
 }
 
-bool JsonValue::GetBool(bool def) const {
-    const bool* b = std::get_if<1>(&m_value);
-    return b ? *b : def;
-}
+bool JsonValue::GetBool(bool def) const { return IsBool() ? m_u.b : def; }
 
-std::string JsonValue::GetString(std::string_view def) const {
-    const std::string* s = std::get_if<6>(&m_value);
-    return s ? *s : std::string(def);
-}
+std::string JsonValue::GetString(std::string_view def) const { return IsString() ? m_u.s : std::string(def); }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
     const JsonTable* t = TryTable();

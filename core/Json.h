@@ -17,11 +17,11 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace ZDCore::Utils {
@@ -31,7 +31,7 @@ class JsonValue;
 /// A JSON array: values in order.
 using JsonList = std::vector<JsonValue>;
 
-/// The kinds a JsonValue can hold, in the order of JsonValue::Storage's alternatives.
+/// The kinds a JsonValue can hold.
 enum class JsonType : uint8_t { Null, Bool, Int32, Int64, Float, Double, String, Table, List };
 
 /// A JSON object: members in insertion order, unique names. Setting an existing name replaces its value in
@@ -108,8 +108,9 @@ private:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
     std::size_t IndexOf(std::string_view key) const;
     bool HasDuplicates() const;
-    void RebuildIndex();
-    void IndexInsert(std::size_t position);
+    // Both answer whether a name was already present (RebuildIndex: whether the members hold duplicates).
+    bool RebuildIndex();
+    bool IndexInsert(std::size_t position);
 
     std::vector<Member> m_members;
     // Open-addressed hash index over m_members, present only once the table is large: each slot holds
@@ -120,62 +121,67 @@ private:
 
 /// One JSON value. Constructible from the C++ types it holds; integers of other widths map to int32 when they
 /// always fit, else int64 (uint64 values above INT64_MAX become double); const char* is text, never bool.
+/// A tagged union (not std::variant) so that moving and destroying values, which decoding does for every
+/// element, is an inline switch rather than a call through a visitation table.
 class JsonValue {
 public:
-    /// The underlying variant; alternatives in JsonType order.
-    using Storage = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JsonTable,
-                                 JsonList>;
-
     /// Null.
-    JsonValue() noexcept = default;
+    JsonValue() noexcept {}
     JsonValue(std::nullptr_t) noexcept {}
     /// Bool (a template so that pointers and numbers never convert to bool silently).
     template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
-    JsonValue(B b) noexcept : m_value(std::in_place_index<1>, b) {}
+    JsonValue(B b) noexcept : m_type(JsonType::Bool) { m_u.b = b; }
     /// Integers.
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
                                             !std::is_same_v<I, char>, int> = 0>
-    JsonValue(I i) noexcept : m_value(FromInteger(i)) {}
+    JsonValue(I i) noexcept {
+        if constexpr (std::is_signed_v<I> ? sizeof(I) <= 4 : sizeof(I) < 4) {
+            SetInt32(static_cast<int32_t>(i));
+        } else if constexpr (std::is_signed_v<I> || sizeof(I) < 8) {
+            SetInt64(static_cast<int64_t>(i));
+        } else if (i > static_cast<I>(std::numeric_limits<int64_t>::max())) {
+            SetDouble(static_cast<double>(i));
+        } else {
+            SetInt64(static_cast<int64_t>(i));
+        }
+    }
     /// Floating values keep their width; long double becomes double.
-    JsonValue(float f) noexcept : m_value(std::in_place_index<4>, f) {}
-    JsonValue(double d) noexcept : m_value(std::in_place_index<5>, d) {}
-    JsonValue(long double d) noexcept : m_value(std::in_place_index<5>, static_cast<double>(d)) {}
+    JsonValue(float f) noexcept { SetFloat(f); }
+    JsonValue(double d) noexcept { SetDouble(d); }
+    JsonValue(long double d) noexcept { SetDouble(static_cast<double>(d)); }
     /// Text (UTF-8).
-    JsonValue(const char* s) : m_value(std::in_place_index<6>, s ? s : "") {}
-    JsonValue(std::string s) noexcept : m_value(std::in_place_index<6>, std::move(s)) {}
-    JsonValue(std::string_view s) : m_value(std::in_place_index<6>, s) {}
+    JsonValue(const char* s) : JsonValue(std::string(s ? s : "")) {}
+    JsonValue(std::string s) noexcept : m_type(JsonType::String) { new (&m_u.s) std::string(std::move(s)); }
+    JsonValue(std::string_view s) : JsonValue(std::string(s)) {}
     /// Table and list.
-    JsonValue(JsonTable t) noexcept : m_value(std::in_place_index<7>, std::move(t)) {}
-    JsonValue(JsonList l) noexcept : m_value(std::in_place_index<8>, std::move(l)) {}
+    JsonValue(JsonTable t) noexcept;
+    JsonValue(JsonList l) noexcept : m_type(JsonType::List) { new (&m_u.l) JsonList(std::move(l)); }
 
-    JsonValue(const JsonValue&) = default;
-    JsonValue(JsonValue&&) noexcept = default;
-    JsonValue& operator=(const JsonValue&) = default;
-    JsonValue& operator=(JsonValue&&) noexcept = default;
-    ~JsonValue() = default;
+    JsonValue(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept { MoveFrom(other); }
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue() { Destroy(); }
 
     /// An empty table / an empty list.
-    static JsonValue MakeTable() { return JsonValue(JsonTable{}); }
+    static JsonValue MakeTable();
     static JsonValue MakeList() { return JsonValue(JsonList{}); }
 
     /// The kind held.
-    JsonType Type() const noexcept { return static_cast<JsonType>(m_value.index()); }
-    bool IsNull() const noexcept { return Type() == JsonType::Null; }
-    bool IsBool() const noexcept { return Type() == JsonType::Bool; }
-    bool IsInt32() const noexcept { return Type() == JsonType::Int32; }
-    bool IsInt64() const noexcept { return Type() == JsonType::Int64; }
+    JsonType Type() const noexcept { return m_type; }
+    bool IsNull() const noexcept { return m_type == JsonType::Null; }
+    bool IsBool() const noexcept { return m_type == JsonType::Bool; }
+    bool IsInt32() const noexcept { return m_type == JsonType::Int32; }
+    bool IsInt64() const noexcept { return m_type == JsonType::Int64; }
     /// int32 or int64.
     bool IsInteger() const noexcept { return IsInt32() || IsInt64(); }
-    bool IsFloat() const noexcept { return Type() == JsonType::Float; }
-    bool IsDouble() const noexcept { return Type() == JsonType::Double; }
+    bool IsFloat() const noexcept { return m_type == JsonType::Float; }
+    bool IsDouble() const noexcept { return m_type == JsonType::Double; }
     /// Any of int32, int64, float, double.
-    bool IsNumber() const noexcept {
-        auto t = Type();
-        return t >= JsonType::Int32 && t <= JsonType::Double;
-    }
-    bool IsString() const noexcept { return Type() == JsonType::String; }
-    bool IsTable() const noexcept { return Type() == JsonType::Table; }
-    bool IsList() const noexcept { return Type() == JsonType::List; }
+    bool IsNumber() const noexcept { return m_type >= JsonType::Int32 && m_type <= JsonType::Double; }
+    bool IsString() const noexcept { return m_type == JsonType::String; }
+    bool IsTable() const noexcept { return m_type == JsonType::Table; }
+    bool IsList() const noexcept { return m_type == JsonType::List; }
 
     /// Typed accessors. Precondition: the value is of that kind (for numbers: any number kind, converted:
     /// integers truncate floats toward zero and saturate; NaN gives 0). A violated precondition is logged as
@@ -203,11 +209,32 @@ public:
     std::string GetString(std::string_view def = {}) const;
 
     /// Pointer access: nullptr when of another kind.
-    const std::string* TryString() const { return std::get_if<6>(&m_value); }
-    const JsonTable* TryTable() const { return std::get_if<7>(&m_value); }
-    JsonTable* TryTable() { return std::get_if<7>(&m_value); }
-    const JsonList* TryList() const { return std::get_if<8>(&m_value); }
-    JsonList* TryList() { return std::get_if<8>(&m_value); }
+    const std::string* TryString() const { return IsString() ? &m_u.s : nullptr; }
+    std::string* TryString() { return IsString() ? &m_u.s : nullptr; }
+    const JsonTable* TryTable() const;
+    JsonTable* TryTable();
+    const JsonList* TryList() const { return IsList() ? &m_u.l : nullptr; }
+    JsonList* TryList() { return IsList() ? &m_u.l : nullptr; }
+
+    /// The exact stored scalar, for code that has already switched on Type(). Precondition: that kind.
+    bool UncheckedBool() const noexcept { return m_u.b; }
+    int32_t UncheckedInt32() const noexcept { return m_u.i32; }
+    int64_t UncheckedInt64() const noexcept { return m_u.i64; }
+    float UncheckedFloat() const noexcept { return m_u.f; }
+    double UncheckedDouble() const noexcept { return m_u.d; }
+
+    /// Replace the value in place with one of the given kind (what a reader uses to fill a value).
+    void SetNull() noexcept { Destroy(); m_type = JsonType::Null; }
+    void SetBool(bool b) noexcept { Destroy(); m_type = JsonType::Bool; m_u.b = b; }
+    void SetInt32(int32_t i) noexcept { Destroy(); m_type = JsonType::Int32; m_u.i32 = i; }
+    void SetInt64(int64_t i) noexcept { Destroy(); m_type = JsonType::Int64; m_u.i64 = i; }
+    void SetFloat(float f) noexcept { Destroy(); m_type = JsonType::Float; m_u.f = f; }
+    void SetDouble(double d) noexcept { Destroy(); m_type = JsonType::Double; m_u.d = d; }
+    /// Becomes an empty string and returns it.
+    std::string& SetString();
+    /// Becomes the given table / list and returns it.
+    JsonTable& SetTable(JsonTable&& t);
+    JsonList& SetList(JsonList&& l);
 
     /// Table member lookup: nullptr when not a table or absent.
     const JsonValue* Find(std::string_view key) const;
@@ -219,29 +246,47 @@ public:
     /// Members of a table or elements of a list; 0 otherwise.
     std::size_t size() const noexcept;
 
-    /// The variant itself (for std::visit).
-    const Storage& Variant() const noexcept { return m_value; }
-    Storage& Variant() noexcept { return m_value; }
-
     /// Strict equality: same kind and equal contents (an int32 7 differs from an int64 7 or a float 7;
     /// tables compare members regardless of order; floats compare with ==).
-    friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
-    template <class I>
-    static Storage FromInteger(I i) noexcept {
-        if constexpr (std::is_signed_v<I> ? sizeof(I) <= 4 : sizeof(I) < 4) {
-            return Storage(std::in_place_index<2>, static_cast<int32_t>(i));
-        } else if constexpr (std::is_signed_v<I> || sizeof(I) < 8) {
-            return Storage(std::in_place_index<3>, static_cast<int64_t>(i));
-        } else {
-            if (i > static_cast<I>(std::numeric_limits<int64_t>::max()))
-                return Storage(std::in_place_index<5>, static_cast<double>(i));
-            return Storage(std::in_place_index<3>, static_cast<int64_t>(i));
+    // Ends the lifetime of the held string / table / list (scalars need nothing); the kind is left stale for
+    // the caller to set.
+    void Destroy() noexcept {
+        switch (m_type) {
+            case JsonType::String: m_u.s.~basic_string(); break;
+            case JsonType::Table: DestroyTable(); break;
+            case JsonType::List: m_u.l.~JsonList(); break;
+            default: break;
         }
     }
+    void DestroyTable() noexcept;
+    // Move-constructs from other into this (uninitialised) value; other keeps a valid moved-from value.
+    void MoveFrom(JsonValue& other) noexcept {
+        m_type = other.m_type;
+        switch (m_type) {
+            case JsonType::String: new (&m_u.s) std::string(std::move(other.m_u.s)); break;
+            case JsonType::Table: MoveTableFrom(other); break;
+            case JsonType::List: new (&m_u.l) JsonList(std::move(other.m_u.l)); break;
+            default: m_u.i64 = other.m_u.i64; break;  // every scalar fits the 8 bytes
+        }
+    }
+    void MoveTableFrom(JsonValue& other) noexcept;
 
-    Storage m_value;
+    union Union {
+        Union() noexcept : i64(0) {}
+        ~Union() {}
+        bool b;
+        int32_t i32;
+        int64_t i64;
+        float f;
+        double d;
+        std::string s;
+        JsonTable t;
+        JsonList l;
+    } m_u;
+    JsonType m_type = JsonType::Null;
 };
 
 /// Equality "under the kit's typing": numbers compare by value whatever their kind (int32 3 equals float 3),
@@ -267,6 +312,12 @@ inline JsonTable::const_iterator JsonTable::begin() const { return m_members.beg
 inline JsonTable::const_iterator JsonTable::end() const { return m_members.end(); }
 inline void JsonTable::Reserve(std::size_t n) { m_members.reserve(n); }
 inline bool JsonTable::Contains(std::string_view key) const { return Find(key) != nullptr; }
+inline JsonValue::JsonValue(JsonTable t) noexcept : m_type(JsonType::Table) { new (&m_u.t) JsonTable(std::move(t)); }
+inline JsonValue JsonValue::MakeTable() { return JsonValue(JsonTable{}); }
+inline const JsonTable* JsonValue::TryTable() const { return IsTable() ? &m_u.t : nullptr; }
+inline JsonTable* JsonValue::TryTable() { return IsTable() ? &m_u.t : nullptr; }
+inline void JsonValue::DestroyTable() noexcept { m_u.t.~JsonTable(); }
+inline void JsonValue::MoveTableFrom(JsonValue& other) noexcept { new (&m_u.t) JsonTable(std::move(other.m_u.t)); }
 inline const std::string& JsonTable::KeyAt(std::size_t i) const { return m_members[i].first; }
 inline const JsonValue& JsonTable::ValueAt(std::size_t i) const { return m_members[i].second; }
 inline JsonValue& JsonTable::ValueAt(std::size_t i) { return m_members[i].second; }

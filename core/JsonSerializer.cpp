@@ -142,23 +142,23 @@ private:
         switch (*m_p) {
             case '"': {
                 ++m_p;
-                std::string& s = out.Variant().emplace<std::string>();
+                std::string& s = out.SetString();
                 return ParseStringBody(s);
             }
             case 'f':
                 if (!Matches("false", 5)) return false;
                 m_p += 5;
-                out.Variant().emplace<bool>(false);
+                out.SetBool(false);
                 return true;
             case 't':
                 if (!Matches("true", 4)) return false;
                 m_p += 4;
-                out.Variant().emplace<bool>(true);
+                out.SetBool(true);
                 return true;
             case 'n':
                 if (!Matches("null", 4)) return false;
                 m_p += 4;
-                out = JsonValue();
+                out.SetNull();
                 return true;
             default:
                 if (*m_p == '-' || IsDigit(*m_p)) return ParseNumber(out);
@@ -205,7 +205,7 @@ private:
         std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
                                                std::make_move_iterator(m_members.end()));
         m_members.resize(start);
-        out.Variant().emplace<JsonTable>(std::move(members));
+        out.SetTable(JsonTable(std::move(members)));
         --m_depth;
         return true;
     }
@@ -236,7 +236,7 @@ private:
         }
         JsonList list(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
         m_values.resize(start);
-        out.Variant().emplace<JsonList>(std::move(list));
+        out.SetList(std::move(list));
         --m_depth;
         return true;
     }
@@ -349,7 +349,7 @@ private:
             magnitude = magnitude * 10 + digit;
         }
         if (length <= 9) {
-            out.Variant().emplace<int32_t>(static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+            out.SetInt32(static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
                                                                          : static_cast<int64_t>(magnitude)));
             return true;
         }
@@ -357,9 +357,9 @@ private:
         if (magnitude > (negative ? 9223372036854775808ull : 9223372036854775807ull)) return false;
         const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
         if (length <= 11 && magnitude < 2147483648ull) {
-            out.Variant().emplace<int32_t>(static_cast<int32_t>(value));
+            out.SetInt32(static_cast<int32_t>(value));
         } else {
-            out.Variant().emplace<int64_t>(value);
+            out.SetInt64(value);
         }
         return true;
     }
@@ -424,7 +424,7 @@ private:
     static bool ParseFloat(const char* begin, const char* end, JsonValue& out) {
         float f = 0.f;
         if (FastFloat(begin, end, f)) {
-            out.Variant().emplace<float>(f);
+            out.SetFloat(f);
             return true;
         }
         auto [ptr, ec] = std::from_chars(begin, end, f, std::chars_format::general);
@@ -440,7 +440,7 @@ private:
         } else if (ec != std::errc()) {
             return false;
         }
-        out.Variant().emplace<float>(f);
+        out.SetFloat(f);
         return true;
     }
 
@@ -834,21 +834,20 @@ private:
 
     // Any value but a table or list at p (room: ScalarRoom); nullptr when it cannot be written.
     static char* WriteScalarAt(char* p, const JsonValue& v) {
-        const auto& s = v.Variant();
         switch (v.Type()) {
             case JsonType::Null: std::memcpy(p, "null", 4); return p + 4;
             case JsonType::Bool:
-                if (*std::get_if<1>(&s)) {
+                if (v.UncheckedBool()) {
                     std::memcpy(p, "true", 4);
                     return p + 4;
                 }
                 std::memcpy(p, "false", 5);
                 return p + 5;
-            case JsonType::Int32: return WriteInt(p, *std::get_if<2>(&s));
-            case JsonType::Int64: return WriteInt(p, *std::get_if<3>(&s));
-            case JsonType::Float: return WriteDoubleAt(p, static_cast<double>(*std::get_if<4>(&s)));
-            case JsonType::Double: return WriteDoubleAt(p, *std::get_if<5>(&s));
-            case JsonType::String: return WriteStringAt(p, *std::get_if<6>(&s));
+            case JsonType::Int32: return WriteInt(p, v.UncheckedInt32());
+            case JsonType::Int64: return WriteInt(p, v.UncheckedInt64());
+            case JsonType::Float: return WriteDoubleAt(p, static_cast<double>(v.UncheckedFloat()));
+            case JsonType::Double: return WriteDoubleAt(p, v.UncheckedDouble());
+            case JsonType::String: return WriteStringAt(p, *v.TryString());
             default: return nullptr;
         }
     }
