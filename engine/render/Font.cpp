@@ -83,8 +83,19 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     return std::shared_ptr<Font>(new Font(std::move(data), std::move(info)));
 }
 
-std::shared_ptr<Font> Font::Named(const std::string& name) {
+namespace {
+std::map<std::string, std::shared_ptr<Font>>& NamedFonts() {
     static std::map<std::string, std::shared_ptr<Font>> cache;
+    return cache;
+}
+}  // namespace
+
+void Font::BeginFrameAll() {
+    for (auto& [name, font] : NamedFonts()) font->BeginFrame();
+}
+
+std::shared_ptr<Font> Font::Named(const std::string& name) {
+    auto& cache = NamedFonts();
     static std::map<std::string, bool> reported;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;

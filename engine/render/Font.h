@@ -59,6 +59,8 @@ public:
 
     /// Empties the atlas if it overflowed during the last frame. Call once per frame before Layout.
     void BeginFrame();
+    /// BeginFrame on every font Named has loaded.
+    static void BeginFrameAll();
     /// Atlas edge length in texels (square).
     int atlasSize() const { return m_atlasSize; }
     /// Atlas coverage bytes, atlasSize² of them, rows top to bottom.

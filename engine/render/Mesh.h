@@ -41,7 +41,7 @@ enum class PrimitiveType : uint8_t {
 struct MeshDesc {
     PrimitiveType type = PrimitiveType::Box;  ///< Shape.
     Vector3 size = Vector3::One();            ///< Size in metres (meaning per PrimitiveType).
-    int segments = 24;                        ///< Segments around curved shapes (clamped to [3, 128]).
+    int segments = 16;                        ///< Segments around curved shapes (clamped to [3, 128]).
 };
 
 /// Immutable triangle mesh. Created through Get/Primitive/Create and shared as shared_ptr<const Mesh>.

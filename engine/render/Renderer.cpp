@@ -21,10 +21,14 @@ bool Renderer::SaveScreenshot(const std::string& path) {
         Log::Write(LogSeverity::Error, "Render", "screenshot " + path + " not written: no renderer is running");
         return false;
     }
+    return r->SaveFrameTo(path);
+}
+
+bool Renderer::SaveFrameTo(const std::string& path) {
     PixelImage frame;
-    if (!r->CaptureFrame(frame)) {
+    if (!CaptureFrame(frame)) {
         Log::Write(LogSeverity::Error, "Render",
-                   "screenshot " + path + " not written: the " + r->description() +
+                   "screenshot " + path + " not written: the " + description() +
                        " renderer has no finished frame (headless runs draw nothing; use a window)");
         return false;
     }

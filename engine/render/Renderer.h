@@ -31,6 +31,9 @@ public:
     /// written.
     static bool SaveScreenshot(const std::string& path);
 
+    /// Writes this renderer's last finished frame to `path` as PNG. False, with the reason logged, when
+    /// there is no finished frame or the file cannot be written.
+    bool SaveFrameTo(const std::string& path);
     /// Copies the last finished frame (rows top to bottom). False when there is none.
     virtual bool CaptureFrame(PixelImage& out) = 0;
     /// True for a backend that produces no pixels.

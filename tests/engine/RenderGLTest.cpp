@@ -1,0 +1,196 @@
+// The GL backend on SDL's offscreen driver (EGL + llvmpipe, no display needed): the test scene drawn to
+// pixels and checked coarsely, the GLES path, screenshots through the engine call, and a long run
+// without GL errors. Skips, saying why, where no offscreen GL context can be made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/App.h"
+#include "engine/Time.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/WindowEvents.h"
+#include "engine/ui/ScreenInfo.h"
+#include "engine/ui/UISystem.h"
+#include "tests/engine/RenderTestScene.h"
+#include "tests/engine/TempFolder.h"
+
+namespace {
+using namespace Engine;
+using BonkTest::RenderTestScene;
+
+float Distance(const Color& a, const Color& b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+
+/// An App with the UI systems and an offscreen GL renderer of the given size.
+class RenderGLTest : public ::testing::Test {
+protected:
+    void Open(int width, int height, bool preferGLES = false) {
+        GLRendererOptions options;
+        options.width = width;
+        options.height = height;
+        options.visible = false;
+        options.vsync = false;
+        options.preferGLES = preferGLES;
+        options.videoDriver = "offscreen";
+        options.screenshotFolder = folder.Path().string();
+        std::string error;
+        std::unique_ptr<GLRenderer> created = GLRenderer::Create(options, &error);
+        if (!created) GTEST_SKIP() << "offscreen OpenGL unavailable here (" << error << "); GL checks skipped";
+        renderer = created.get();
+        systems = InstallUISystems(*app);
+        renderer->ConnectInput(*systems.input);
+        app->AddSystem(std::move(created));
+    }
+    void TearDown() override { ScreenInfo::Reset(); }
+
+    PixelImage Capture() {
+        PixelImage image;
+        EXPECT_TRUE(renderer->CaptureFrame(image));
+        return image;
+    }
+
+    BonkTest::TempFolder folder{"bonk-render"};
+    std::unique_ptr<App> app = std::make_unique<App>();
+    UISystems systems;
+    GLRenderer* renderer = nullptr;
+};
+
+TEST_F(RenderGLTest, SceneHasSkyAboveFloorBelowColumnAndLabelledButton) {
+    Open(360, 640);
+    if (renderer == nullptr) return;
+    RenderTestScene scene = RenderTestScene::Build();
+    app->RunFrames(2);
+    ASSERT_EQ(renderer->glErrorCount(), 0);
+    const PixelImage img = Capture();
+    ASSERT_EQ(img.width, renderer->drawableWidth());
+    ASSERT_EQ(img.height, renderer->drawableHeight());
+    const int w = img.width, h = img.height;
+
+    // Not one flat colour.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 7) {
+            const uint8_t* p = img.Data(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 20u);
+
+    // Sky at the top (the zenith colour, rows top to bottom), floor in the bottom corners.
+    EXPECT_LT(Distance(img.At(5, 2), RenderTestScene::SKY), 0.08f);
+    const Color floorPixel = img.At(5, h - 5);
+    EXPECT_GT(Distance(floorPixel, RenderTestScene::SKY), 0.3f);
+    EXPECT_GT(floorPixel.g, floorPixel.r);
+    EXPECT_GT(floorPixel.g, floorPixel.b);
+
+    // The column, found by projecting its centre: red and unlike the sky.
+    const Vector3 c = scene.camera->WorldToScreenPoint(scene.column->transform().position());
+    const Color columnPixel = img.At(static_cast<int>(c.x), h - 1 - static_cast<int>(c.y));
+    EXPECT_GT(Distance(columnPixel, RenderTestScene::SKY), 0.5f);
+    EXPECT_GT(columnPixel.r, 2.f * columnPixel.g);
+
+    // The transparent sphere lets the floor show through: its pixel lies between the glass and floor colours.
+    const Vector3 g = scene.camera->WorldToScreenPoint(scene.glass->transform().position());
+    const Color glassPixel = img.At(static_cast<int>(g.x), h - 1 - static_cast<int>(g.y));
+    EXPECT_GT(glassPixel.b, floorPixel.b + 0.1f);
+    EXPECT_GT(glassPixel.g, 0.15f);
+
+    // The button: its colour around the label, and dark text pixels inside it.
+    Rect button;
+    ASSERT_TRUE(static_cast<RectTransform&>(scene.button->transform()).GetScreenRect(button));
+    int buttonPixels = 0, textPixels = 0;
+    for (int y = static_cast<int>(button.yMin()) + 2; y < static_cast<int>(button.yMax()) - 2; ++y) {
+        for (int x = static_cast<int>(button.xMin()) + 2; x < static_cast<int>(button.xMax()) - 2; ++x) {
+            const Color p = img.At(x, h - 1 - y);
+            if (Distance(p, RenderTestScene::BUTTON) < 0.1f) ++buttonPixels;
+            if (Distance(p, RenderTestScene::LABEL) < 0.3f) ++textPixels;
+        }
+    }
+    const int area = static_cast<int>(button.width * button.height);
+    EXPECT_GT(buttonPixels, area / 2);
+    EXPECT_GT(textPixels, area / 50);
+    EXPECT_LT(textPixels, area / 2);
+}
+
+TEST_F(RenderGLTest, GlesContextDrawsTheSameScene) {
+    Open(180, 320, /*preferGLES=*/true);
+    if (renderer == nullptr) return;
+    if (!renderer->gles()) GTEST_SKIP() << "no OpenGL ES 3 context offered here: " << renderer->description();
+    RenderTestScene scene = RenderTestScene::Build();
+    app->RunFrames(1);
+    EXPECT_EQ(renderer->glErrorCount(), 0);
+    const PixelImage img = Capture();
+    EXPECT_LT(Distance(img.At(3, 1), RenderTestScene::SKY), 0.08f);
+    const Vector3 c = scene.camera->WorldToScreenPoint(scene.column->transform().position());
+    const Color columnPixel = img.At(static_cast<int>(c.x), img.height - 1 - static_cast<int>(c.y));
+    EXPECT_GT(columnPixel.r, 2.f * columnPixel.g);
+}
+
+TEST_F(RenderGLTest, SaveScreenshotWritesTheLastFrameAsPng) {
+    Open(120, 200);
+    if (renderer == nullptr) return;
+    const std::string path = (folder.Path() / "frame.png").string();
+    EXPECT_FALSE(Renderer::SaveScreenshot(path)) << "no frame drawn yet";
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    RenderTestScene::Build();
+    app->RunFrames(3);
+    ASSERT_TRUE(Renderer::SaveScreenshot(path));
+    PixelImage read;
+    ASSERT_TRUE(PixelImage::Load(path, read));
+    const PixelImage frame = Capture();
+    EXPECT_EQ(read.width, frame.width);
+    EXPECT_EQ(read.height, frame.height);
+    EXPECT_EQ(read.pixels, frame.pixels);
+
+    // F12 writes a timestamped picture into the screenshot folder; a second press keeps the first.
+    WindowEvent key;
+    key.type = WindowEvent::Type::ScreenshotKey;
+    renderer->events().Handle(key);
+    renderer->events().Handle(key);
+    int written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        if (entry.path().filename().string().rfind("bonkaroo-", 0) == 0) ++written;
+    }
+    EXPECT_EQ(written, 2);
+    EXPECT_FALSE(Renderer::SaveScreenshot((folder.Path() / "missing-dir" / "x.png").string()));
+}
+
+TEST_F(RenderGLTest, ThreeHundredChangingFramesWithoutGlErrors) {
+    Open(180, 320);
+    if (renderer == nullptr) return;
+    RenderTestScene scene = RenderTestScene::Build();
+    // Exercise every path while running: camera switches, alpha fades, the sky, fills, text changes.
+    GameObject* replay = GameObject::Create("Replay Camera");
+    replay->transform().SetPosition({6.f, 3.f, -6.f});
+    replay->transform().LookAt({0.f, 2.f, 0.f});
+    Camera* replayCamera = replay->AddComponent<Camera>();
+    replayCamera->SetDepth(1.f);
+    replayCamera->SetBackgroundColor({0.1f, 0.1f, 0.1f, 1.f});
+    replay->SetActive(false);
+    scene.button->SetType(ImageType::Filled);
+    scene.button->SetFillMethod(FillMethod::Radial360);
+    for (int frame = 0; frame < 300; ++frame) {
+        const float t = static_cast<float>(frame) / 300.f;
+        if (frame % 60 == 0) replay->SetActive(!replay->activeSelf());
+        scene.glass->SetAlpha(1.f - t);
+        scene.column->transform().Rotate({0.f, 2.f, 0.f});
+        scene.button->SetFillAmount(t);
+        scene.label->SetText(std::to_string(frame) + "s");
+        RenderSettings::SetSkyColor({t, 0.5f, 1.f - t, 1.f});
+        app->Frame(1.f / 60.f);
+    }
+    EXPECT_EQ(renderer->framesRendered(), 300);
+    EXPECT_EQ(renderer->glErrorCount(), 0);
+}
+
+TEST_F(RenderGLTest, WindowSizeDrivesScreenInfo) {
+    Open(200, 300);
+    if (renderer == nullptr) return;
+    EXPECT_EQ(ScreenInfo::width(), renderer->drawableWidth());
+    EXPECT_EQ(ScreenInfo::height(), renderer->drawableHeight());
+}
+
+}  // namespace
