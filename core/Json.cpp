@@ -101,9 +101,16 @@ bool JsonTable::HasDuplicates() const {
                                      (static_cast<uint32_t>(static_cast<unsigned char>(k.front())) << 8) ^
                                      static_cast<unsigned char>(k.back());
         }
-        for (std::size_t i = 1; i < n; ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (sig[i] == sig[j] && m_members[i].first == m_members[j].first) return true;
+        // A 64-bit filter of the signatures seen so far: only a hit in it costs a scan of the earlier members.
+        uint64_t seen = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const uint64_t bit = 1ull << ((sig[i] * 2654435761u) >> 26);
+            if (seen & bit) {
+                for (std::size_t j = 0; j < i; ++j)
+                    if (sig[i] == sig[j] && m_members[i].first == m_members[j].first) return true;
+            }
+            seen |= bit;
+        }
         return false;
     }
     return false;  // an indexed table was checked while its index was built

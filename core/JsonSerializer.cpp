@@ -80,8 +80,9 @@ inline void AppendUtf8(std::string& out, uint32_t cp) {
     out.append(buf, static_cast<std::size_t>(n));
 }
 
-// Eight bytes at a time: true when any byte is '"', '\\' or >= 0x80 (the bytes a string scan stops at).
-inline bool HasStringStop(uint64_t x) {
+// Eight bytes at a time: the high bit set in each byte that is '"', '\\' or >= 0x80 (the bytes a string scan
+// stops at). The lowest flagged byte is exact; flags above it may be false.
+inline uint64_t StringStopMask(uint64_t x) {
     constexpr uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
     const uint64_t q = x ^ (ONES * '"'), b = x ^ (ONES * '\\');
     return (((q - ONES) & ~q) | ((b - ONES) & ~b) | x) & HIGHS;
@@ -260,13 +261,23 @@ private:
     bool ParseStringBody(std::string& out) {
         for (;;) {
             const char* run = m_p;
-            while (m_end - m_p >= 8) {
-                uint64_t x;
-                std::memcpy(&x, m_p, 8);
-                if (HasStringStop(x)) break;
-                m_p += 8;
+            const char* p = m_p;
+            const char* const end = m_end;
+            for (;;) {
+                if (end - p >= 8) {
+                    uint64_t x;
+                    std::memcpy(&x, p, 8);
+                    if (const uint64_t mask = StringStopMask(x)) {
+                        p += __builtin_ctzll(mask) >> 3;
+                        break;
+                    }
+                    p += 8;
+                } else {
+                    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
+                    break;
+                }
             }
-            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) < 0x80) ++m_p;
+            m_p = p;
             if (m_p > run) out.append(run, static_cast<std::size_t>(m_p - run));
             if (m_p >= m_end) return false;
             const char c = *m_p;
