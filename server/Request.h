@@ -71,6 +71,7 @@ struct Request {
     bool retryRequestFromDisk = false;      ///< saved in the cache file while queued, re-queued after restart
     bool forceDoRequest = false;            ///< may go out before the player is registered
     bool ignoreFrozenRequestsFlag = false;  ///< goes out and is answered while requests are frozen
+    std::string signedRequestData;          ///< the request-data text requestHash signs (not persisted)
 
     /// A request of `method` on `endpoint` [/ uriObject [/ action]] with `args`, made now (time = the
     /// device epoch ms).

@@ -1,0 +1,50 @@
+#pragma once
+// The player's backend identity: install id, player id and the creation key that signs every request,
+// kept in the engine's preferences store, one entry per field under the field's name.
+//
+// The creation key is a secret. It is never logged, and it is stored encrypted at rest ("enc1:" +
+// Base64 of salt | nonce | AES-256-GCM ciphertext | tag), under a key derived from this device's identifier
+// and the salt, so a copied preferences file or backup does not give the key away. The client still signs
+// with the plain key, which lives only in memory. A stored value without the "enc1:" prefix (written by an
+// older build) is read as it is and re-written encrypted at the next save; a value that cannot be decrypted
+// (another device) reads as empty, so the device registers again.
+//
+// Ownership: a plain value owned by the backend client (Server). Main thread only.
+#include <cstdint>
+#include <string>
+
+namespace ZDServer::Server {
+
+class ResponseObjectHandler;
+
+/// The stored identity.
+class AuthDetails {
+public:
+    std::string authCreationKey;         ///< signing key issued at registration (a secret)
+    std::string authPlayerId;            ///< the player's object id; empty = not registered
+    std::string authInstallId;           ///< install identity made up on first start
+    std::string authGameEditionId;       ///< platform edition, "android"
+    std::string authGameEditionVersion;  ///< application version the cache was last prepared for
+    std::string facebookAccessToken;     ///< kept and saved; nothing sets it
+    std::string authResourceVariant;     ///< read from its preference, never written
+    bool freezeRequests = false;         ///< requests are frozen (stored as 1/0)
+
+    /// Reads every field from its preference (strings default "", the flag is the int preference == 1).
+    void LoadFromPlayerPreferences();
+    /// Writes every field but authResourceVariant (the flag as 1/0), then saves the store.
+    void SaveToPlayerPreferences() const;
+    /// After registration: player id = the answer's first order id, creation key = the answer's creation
+    /// key, authResourceVariant re-read; then SaveToPlayerPreferences.
+    void SaveAuth(const ResponseObjectHandler& answer);
+    /// authInstallId = Crypto.GetHMAC(key = device epoch ms as decimal text, message = seed as decimal text).
+    void initAuthInstallId(int32_t seed);
+    /// Deletes every key of the preferences store and saves it.
+    void Logout();
+
+    /// The stored (encrypted) form of a creation key on this device; "" for "".
+    static std::string SealCreationKey(const std::string& plain);
+    /// The creation key from its stored form ("" when it cannot be opened on this device).
+    static std::string OpenCreationKey(const std::string& stored);
+};
+
+}  // namespace ZDServer::Server

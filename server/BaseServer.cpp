@@ -1,0 +1,18 @@
+#include "server/BaseServer.h"
+
+namespace ZDServer::Requests {
+
+void BaseOptions::UpdateArgs(ZDCore::Utils::JsonTable& args) const {
+    args.Set("limit", limit);
+    if (sortBy) args.Set("sort_by", *sortBy);
+    if (hitsSize >= 0) args.Set("hits_size", hitsSize);
+    if (orderSize >= 0) args.Set("order_size", orderSize);
+    if (queryText) args.Set("query_text", *queryText);
+    if (filterBy) args.Set("filter_by", *filterBy);
+}
+
+int32_t BaseServer::s_instanceCounter = 0;
+
+BaseServer::BaseServer(const std::string& typeName) : m_requestGroupId(typeName + std::to_string(s_instanceCounter++)) {}
+
+}  // namespace ZDServer::Requests
