@@ -418,3 +418,27 @@ TEST(JsonEncode, NumbersMatchGeneral15Format) {
                      1.7976931348623157e308, 0.1 + 0.2})
         check(d);
 }
+
+// Inputs the decode fuzzer (fuzz/json_decode.cpp) once failed on, kept as the same round-trip check:
+// decode, encode, decode again, and the two values must be equal under the kit's typing.
+TEST(JsonRoundTrip, FuzzFindings) {
+    const std::string inputs[] = {
+        // Twelve characters make an int64 whose value fits 32 bits; it returns as an int32 (number
+        // conversion between integer widths once sign-extended wrongly).
+        "-01981487513 1.5e3",
+        // A float -0 is written "-0" and returns as the integer 0; an unknown escape of a byte that is not
+        // UTF-8 drops both.
+        std::string("{\"a\":-1073741824, - 2147483\":-0.0, -  false,(nu)l], :c\":\"x\\u00e9\\\x8b\xa0" "66e, d&"
+                    "\b\b\b\b\b00^n{\\q\"}"),
+    };
+    for (const auto& input : inputs) {
+        bool success = false;
+        const JsonValue first = JsonSerializer::JsonDecode(input, success);
+        ASSERT_TRUE(success) << input;
+        const auto text = JsonSerializer::JsonEncode(first);
+        ASSERT_TRUE(text.has_value());
+        const JsonValue second = JsonSerializer::JsonDecode(*text, success);
+        ASSERT_TRUE(success) << *text;
+        EXPECT_TRUE(JsonEquivalent(first, second)) << *text;
+    }
+}
