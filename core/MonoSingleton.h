@@ -89,6 +89,8 @@ private:
         char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
         std::string name = (status == 0 && demangled) ? demangled : typeid(T).name();
         std::free(demangled);
+        // the class's own name, as the object is known in the scene ("ns::GameManager" -> "GameManager")
+        if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
         return name;
     }
 

@@ -288,6 +288,7 @@ TEST_F(SaveDataManagerTest, AKeyRegisteredTwiceAbortsInitialisationNamingTheKey)
     SaveDataManager store;
     EXPECT_FALSE(store.Initialise(&m_delegate));
     std::string log = ::testing::internal::GetCapturedStderr();
+    Engine::Log::SetEnabled(false);
     EXPECT_NE(log.find("An element with the same key already exists in the dictionary."), std::string::npos) << log;
     EXPECT_NE(log.find("\"ads_watched\""), std::string::npos) << log;
     EXPECT_FALSE(store.IsInitialised());

@@ -75,6 +75,8 @@ TEST(DeviceLocationTest, PosixLocaleNamesBecomeLocaleTextsAndTerritories) {
 }
 
 TEST(DeviceLocationTest, EnvironmentPrecedenceAndOverrides) {
+    DeviceLocation::SetLocaleOverride("");
+    DeviceLocation::SetCountryOverride("");
     ScopedEnv lcAll("LC_ALL", nullptr), lcMessages("LC_MESSAGES", nullptr);
     {
         ScopedEnv lang("LANG", "fr_FR.UTF-8"), language("LANGUAGE", "pt_BR:pt:en");
