@@ -49,7 +49,7 @@ void CharacterJoint::SetTwistLimits(float low, float high) {
 
 void CharacterJoint::SetSwingLimits(float swing1, float swing2) {
     m_swing1 = std::clamp(swing1, 0.f, 180.f);
-    m_swing2 = std::clamp(swing2, 0.f, 180.f);
+    m_swing2 = std::clamp(swing2, 0.f, 85.f);
     Changed();
 }
 

@@ -2,11 +2,14 @@
 // CharacterJoint: a ball-and-socket joint with swing and twist limits, the joint of ragdolls. It sits on
 // an object with a Rigidbody and holds `anchor` of that body to the connected body (or to the world when
 // there is none). The pose of the two bodies when the joint is first made is its rest pose; limits are
-// measured from there:
-//  - twist: rotation of this body relative to the connected one about `axis`, within
-//    [lowTwistLimit, highTwistLimit] degrees;
-//  - swing: tilt of `axis` away from its rest direction, up to swing1Limit degrees about `swingAxis` and
-//    swing2Limit degrees about the third axis (axis × swingAxis).
+// measured from there, in the joint frame (x = axis, z = swingAxis, y = z × x). This body's rotation
+// relative to the connected one is written Rz(swing1) · Ry(swing2) · Rx(twist) — a twist about the limb's
+// own axis, then the two swings — and each angle is held in its range:
+//  - twist within [lowTwistLimit, highTwistLimit] degrees;
+//  - swing1 (about swingAxis) within ±swing1Limit degrees;
+//  - swing2 (about the frame's y axis) within ±swing2Limit degrees, at most 85.
+// The limits are per axis (a box of angles, not an elliptical cone). They are firm but not rigid: a hard
+// landing may push a limb a few degrees past a limit for a step or two.
 // The two bodies stop colliding with each other while the joint exists. The joint is made before the next
 // physics step after both bodies are in the world, and again whenever one of them re-enters the world.
 #include <cstdint>
@@ -47,7 +50,7 @@ public:
     void SetTwistLimits(float low, float high);
     /// Swing about swingAxis, degrees (default 40; 0..180).
     float swing1Limit() const { return m_swing1; }
-    /// Swing about axis × swingAxis, degrees (default 40; 0..180).
+    /// Swing about the joint frame's y axis (swingAxis × axis), degrees (default 40; 0..85).
     float swing2Limit() const { return m_swing2; }
     /// Sets both swing limits in degrees.
     void SetSwingLimits(float swing1, float swing2);

@@ -349,13 +349,9 @@ void PhysicsSystem::BuildJoints() {
         btTransform poseOwn = m_world.Pose(ownId);
         btTransform poseConn = connId ? m_world.Pose(connId) : btTransform::getIdentity();
         btTransform frameConn = poseConn.inverse() * poseOwn * frameOwn;
-        // Bullet's twist limit is symmetric: centre it on the middle of [low, high].
         constexpr float DEG = 3.14159265358979f / 180.f;
-        const float mid = 0.5f * (j->m_lowTwist + j->m_highTwist) * DEG;
-        const float twistSpan = 0.5f * (j->m_highTwist - j->m_lowTwist) * DEG;
-        frameConn = frameConn * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
-        j->m_jointId = m_world.AddConeTwist(connId, ownId, frameConn, frameOwn, j->m_swing1 * DEG,
-                                            j->m_swing2 * DEG, twistSpan);
+        j->m_jointId = m_world.AddRagdollJoint(connId, ownId, frameConn, frameOwn, j->m_lowTwist * DEG, j->m_highTwist * DEG,
+                                               j->m_swing1 * DEG, j->m_swing2 * DEG);
         j->m_builtBody = ownId;
         j->m_builtConnected = connId;
     }

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ struct PhysicsWorld::Joint {
     PhysicsId b = 0;
     btTransform frameA;  // relative to a's origin
     btTransform frameB;  // relative to b's origin, or world when b is 0
-    std::unique_ptr<btConeTwistConstraint> constraint;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
 };
 
 struct PhysicsWorld::Filter : btOverlapFilterCallback {
@@ -118,6 +119,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& s) {
 }
 
 constexpr int SOLVER_ITERATIONS = 20;
+constexpr int JOINT_SOLVER_ITERATIONS = 40;  // joints get more: a stretched ragdoll looks broken
+constexpr float JOINT_LINEAR_ERP = 0.8f;     // how much of a joint's stretch is corrected per step
+constexpr float MAX_MIDDLE_ANGLE = 1.48f;    // the middle Euler axis must stay clear of 90 degrees
+constexpr float ROLLING_FRICTION = 0.05f;
+constexpr float MAX_STEP_TRAVEL = 0.2f;      // metres a body may move in one sub-step
+constexpr int MAX_SUB_STEPS = 4;
 
 }  // namespace
 
@@ -271,6 +278,9 @@ PhysicsId PhysicsWorld::AddBody(const PhysicsBodyDesc& desc) {
     rb->setUserIndex(int(o->id));
     o->co = std::move(rb);
     auto* body = static_cast<btRigidBody*>(o->co.get());
+    // Without rolling friction a capsule or sphere lying on the floor rolls for ever and never sleeps.
+    body->setRollingFriction(ROLLING_FRICTION);
+    body->setSpinningFriction(ROLLING_FRICTION);
     ApplyMassProps(*o);
     m_world->addRigidBody(body);
     // addRigidBody resets gravity for dynamic bodies; put back the body's own choice.
@@ -575,8 +585,8 @@ void PhysicsWorld::ApplyJointFrames(Joint& j) {
     j.constraint->setFrames(fa, b->com.inverse() * j.frameB);
 }
 
-PhysicsId PhysicsWorld::AddConeTwist(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
-                                     float swing1, float swing2, float twist) {
+PhysicsId PhysicsWorld::AddRagdollJoint(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
+                                        float lowTwist, float highTwist, float swing1, float swing2) {
     Object* oa = a ? Find(a) : nullptr;
     Object* ob = Find(b);
     auto usable = [](const Object* o) { return o && !o->trigger && o->motion != PhysicsMotion::Static; };
@@ -588,10 +598,23 @@ PhysicsId PhysicsWorld::AddConeTwist(PhysicsId a, PhysicsId b, const btTransform
     j->frameA = frameA;
     j->frameB = frameB;
     btRigidBody& rbA = oa ? *static_cast<btRigidBody*>(oa->co.get()) : btTypedConstraint::getFixedBody();
+    btRigidBody& rbB = *static_cast<btRigidBody*>(ob->co.get());
     btTransform fa = oa ? oa->com.inverse() * frameA : frameA;
     btTransform fb = ob->com.inverse() * frameB;
-    j->constraint = std::make_unique<btConeTwistConstraint>(rbA, *static_cast<btRigidBody*>(ob->co.get()), fa, fb);
-    j->constraint->setLimit(std::max(swing1, 0.0f), std::max(swing2, 0.0f), std::max(twist, 0.0f));
+    // A 6-dof joint with locked translation: its per-axis angle limits hold far better under a hard landing
+    // than a cone-twist joint, especially for narrow ranges (knees, elbows).
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(rbA, rbB, fa, fb, RO_XYZ);
+    c->setLinearLowerLimit(btVector3(0, 0, 0));
+    c->setLinearUpperLimit(btVector3(0, 0, 0));
+    const float s1 = std::max(swing1, 0.0f);
+    const float s2 = std::min(std::max(swing2, 0.0f), MAX_MIDDLE_ANGLE);
+    // Bullet measures the angles of frameA relative to frameB (frameB relative to frameA is
+    // Rz(-z) Ry(-y) Rx(-x)), so the twist range is mirrored.
+    c->setAngularLowerLimit(btVector3(-highTwist, -s2, -s1));
+    c->setAngularUpperLimit(btVector3(-lowTwist, s2, s1));
+    for (int axis = 0; axis < 3; ++axis) c->setParam(BT_CONSTRAINT_STOP_ERP, JOINT_LINEAR_ERP, axis);
+    c->setOverrideNumSolverIterations(JOINT_SOLVER_ITERATIONS);
+    j->constraint = std::move(c);
     m_world->addConstraint(j->constraint.get(), true);
     if (oa) oa->joints.push_back(j->id);
     ob->joints.push_back(j->id);
@@ -638,14 +661,42 @@ void PhysicsWorld::Step(float dt) {
             o->preAngular = rb->getAngularVelocity();
         }
     }
-    // maxSubSteps = 0: exactly one internal step of dt, no accumulator of Bullet's own.
-    m_stepping = true;
-    m_world->stepSimulation(dt, 0, dt);
-    m_stepping = false;
+    // A fast body crosses too much per step for joints and contacts to agree (a ragdoll landing at speed
+    // stretches its joints): split the step so nothing travels more than MAX_STEP_TRAVEL per sub-step.
+    float fastest = 0.0f;
     for (auto& [id, o] : m_objects) {
-        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
+        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && o->co->isActive())
+            fastest = std::max(fastest, o->Body()->getLinearVelocity().length());
     }
-    CollectEvents();
+    const int subSteps = std::clamp(int(std::ceil(fastest * dt / MAX_STEP_TRAVEL)), 1, MAX_SUB_STEPS);
+    const float h = dt / float(subSteps);
+    m_stats.enters = 0;
+    m_stats.exits = 0;
+    m_stats.subSteps = subSteps;
+    for (int k = 0; k < subSteps; ++k) {
+        // Bullet clears forces after each call; a force added for "the next step" lasts the whole step.
+        if (k > 0) {
+            for (size_t i = 0; i < m_forces.size(); ++i) {
+                m_forces[i].body->applyCentralForce(m_forces[i].force);
+                m_forces[i].body->applyTorque(m_forces[i].torque);
+            }
+        } else if (subSteps > 1) {
+            m_forces.clear();
+            for (auto& [id, o] : m_objects) {
+                btRigidBody* rb = o->motion == PhysicsMotion::Dynamic ? o->Body() : nullptr;
+                if (rb && (!rb->getTotalForce().fuzzyZero() || !rb->getTotalTorque().fuzzyZero()))
+                    m_forces.push_back({rb, rb->getTotalForce(), rb->getTotalTorque()});
+            }
+        }
+        // maxSubSteps = 0: exactly one internal step of h, no accumulator of Bullet's own.
+        m_stepping = true;
+        m_world->stepSimulation(h, 0, h);
+        m_stepping = false;
+        for (auto& [id, o] : m_objects) {
+            if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
+        }
+        CollectEvents();
+    }
 
     PhysicsStats& s = m_stats;
     s.dynamicBodies = s.kinematicBodies = s.staticObjects = s.triggers = s.awakeBodies = 0;
@@ -728,8 +779,8 @@ void PhysicsWorld::CollectEvents() {
     m_stats.manifolds = manifolds;
     m_stats.contactPoints = points;
     m_stats.touchingPairs = int(m_touching.size());
-    m_stats.enters = int(enters.size());
-    m_stats.exits = int(m_events.size()) - exitsBefore;
+    m_stats.enters += int(enters.size());
+    m_stats.exits += int(m_events.size()) - exitsBefore;  // enters are added below
 
     for (uint64_t key : enters) {
         PhysicsContactEvent e;

@@ -4,7 +4,7 @@
 // Index:
 //   1. Objects: bodies (dynamic or kinematic), static colliders and triggers, each with an id.
 //   2. Moving objects between steps: teleports, kinematic moves, velocities, forces.
-//   3. Joints: cone-twist joints for ragdolls.
+//   3. Joints: ragdoll joints (locked translation, limited rotation per axis).
 //   4. The step: one fixed step of Bullet, then the touching pairs are compared with the previous
 //      step's; every pair that starts or stops touching is buffered as a contact event. A pair whose
 //      object is removed leaves silently (no exit event).
@@ -157,12 +157,13 @@ public:
     // ---- 3. Joints ---------------------------------------------------------------------------------
 
     /// A ragdoll joint: `frameA` of body `a` (or of the world when `a` is 0) held at `frameB` of body `b`.
-    /// Frames are relative to the objects' origins; x is the twist axis, z the first swing axis. Spans are
-    /// half angles in radians, measured from frameA: swing1 about z, swing2 about y, twist about x
-    /// (symmetric). The two bodies stop colliding with each other while the joint exists. Answers 0 when
-    /// a body is missing or static.
-    PhysicsId AddConeTwist(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
-                           float swing1, float swing2, float twist);
+    /// Frames are relative to the objects' origins; x is the twist axis, z the first swing axis. Angles in
+    /// radians: frameB's rotation relative to frameA is Rz(s1) * Ry(s2) * Rx(t) with t in
+    /// [lowTwist, highTwist], |s1| <= swing1 and |s2| <= swing2 (swing2 is held below 85 degrees).
+    /// The two bodies stop colliding with each other while the joint exists. Answers 0 when a body is
+    /// missing or static.
+    PhysicsId AddRagdollJoint(PhysicsId a, PhysicsId b, const btTransform& frameA, const btTransform& frameB,
+                              float lowTwist, float highTwist, float swing1, float swing2);
     /// Removes a joint; unknown ids are ignored.
     void RemoveJoint(PhysicsId joint);
     /// True while the joint exists (it goes away with either of its bodies).
@@ -173,7 +174,8 @@ public:
     /// World gravity, m/s².
     void SetGravity(const btVector3& g);
     btVector3 Gravity() const;
-    /// Advances the simulation by exactly `dt` seconds (one Bullet step) and buffers the contact events.
+    /// Advances the simulation by exactly `dt` seconds and buffers the contact events. The step is split
+    /// into up to 4 equal Bullet sub-steps while a body moves more than 0.2 m per step.
     void Step(float dt);
     /// True only while Bullet is stepping (inside Step); nothing outside this class runs then.
     bool IsStepping() const { return m_stepping; }
@@ -223,6 +225,12 @@ private:
     std::vector<Touch> m_next;
     std::vector<uint64_t> m_enters;
     std::vector<PhysicsContactEvent> m_events;
+    struct HeldForce {
+        btRigidBody* body;
+        btVector3 force;
+        btVector3 torque;
+    };
+    std::vector<HeldForce> m_forces;  // forces re-applied on each sub-step
     PhysicsStats m_stats;
 };
 
