@@ -5,6 +5,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 
 namespace Engine {
 namespace {
@@ -41,6 +42,14 @@ void Sprites::Register(const std::string& name, PixelImage image) {
     Entry& e = Table()[name];
     e.image = std::move(image);
     e.revision = s_nextRevision++;
+}
+
+void Sprites::Register(const std::string& name, const Texture& texture) {
+    PixelImage image;
+    image.width = texture.width();
+    image.height = texture.height();
+    image.pixels = texture.pixels();
+    Register(name, std::move(image));
 }
 
 void Sprites::Unregister(const std::string& name) {

@@ -9,12 +9,16 @@
 
 namespace Engine {
 
+class Texture;
+
 /// Process-wide sprite table. Static; main thread only.
 /// Ownership: owns the registered and loaded images for the life of the process (or until Unregister).
 class Sprites {
 public:
     /// Registers (or replaces) the image drawn for `name`.
     static void Register(const std::string& name, PixelImage image);
+    /// Registers (or replaces) a decoded picture (a web image) under `name`; the pixels are copied.
+    static void Register(const std::string& name, const Texture& texture);
     /// Forgets a registered or loaded image.
     static void Unregister(const std::string& name);
     /// The image for `name`, loading the asset file on first use; nullptr when there is none. Names with
