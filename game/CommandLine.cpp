@@ -47,6 +47,14 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
          }},
         {"--log", "", "print engine and kit log lines to stderr",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.log = true; return std::nullopt; }},
+        {"--window", "", "draw with OpenGL even without a display (off-screen, for screenshots)",
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.window = true; return std::nullopt; }},
+        {"--screenshot", "FILE", "write the last frame to FILE as PNG when the run ends (use with --frames)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return Invalid("--screenshot", v, "a file path");
+             o.screenshot = std::string(v);
+             return std::nullopt;
+         }},
         {"--help", "", "show this help and exit",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.help = true; return std::nullopt; }},
         {"--version", "", "print the version and exit",

@@ -15,6 +15,8 @@ struct GameOptions {
     std::optional<uint32_t> seed;     ///< --seed S: seed of Engine::Random.
     std::string dataDir;              ///< --data-dir DIR: persistent data folder ("" = default).
     bool log = false;                 ///< --log: engine and kit logging to stderr.
+    bool window = false;              ///< --window: draw with OpenGL even without a display (SDL offscreen).
+    std::string screenshot;           ///< --screenshot FILE: write the last frame as PNG when the run ends.
     bool help = false;                ///< --help: print usage, exit 0.
     bool version = false;             ///< --version: print the version text, exit 0.
 };
