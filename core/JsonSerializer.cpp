@@ -167,23 +167,45 @@ private:
         }
     }
 
+    enum class Step { Element, Closed, Failed };
+
+    // Inside an object or array: skips spaces and commas (repeated, leading and trailing commas are fine);
+    // Element with m_p at the next element, Closed after the closing bracket, Failed at the end of the text.
+    Step NextElement(char close) {
+        for (;;) {
+            SkipSpace();
+            if (m_p >= m_end) return Step::Failed;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == close) {
+                ++m_p;
+                return Step::Closed;
+            }
+            return Step::Element;
+        }
+    }
+
+    // The value at m_p into slot(), a stack element found afresh after parsing: a nested container grows the
+    // stacks, so it is built aside and moved in; a scalar is read in place.
+    template <class Slot>
+    bool ParseElement(Slot slot) {
+        if (*m_p == '{' || *m_p == '[') {
+            JsonValue value;
+            if (!ParseValue(value)) return false;
+            slot() = std::move(value);
+            return true;
+        }
+        return ParseScalar(slot());
+    }
+
     bool ParseObject(JsonValue& out) {
         ++m_p;  // '{'
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
         const std::size_t start = m_members.size();
-        for (;;) {
-            SkipSpace();
-            if (m_p >= m_end) return false;
-            const char c = *m_p;
-            if (c == ',') {
-                ++m_p;
-                continue;
-            }
-            if (c == '}') {
-                ++m_p;
-                break;
-            }
-            if (!AtToken()) return false;
+        for (Step step; (step = NextElement('}')) != Step::Closed;) {
+            if (step == Step::Failed || !AtToken()) return false;
             // The member name: its first character stands for the opening quotation mark, whatever it is.
             ++m_p;
             const std::size_t slot = m_members.size();
@@ -194,14 +216,7 @@ private:
             ++m_p;
             SkipSpace();
             if (m_p >= m_end) return false;
-            if (*m_p == '{' || *m_p == '[') {
-                // A nested container grows the stacks: build it aside, then move it in.
-                JsonValue value;
-                if (!ParseValue(value)) return false;
-                m_members[slot].second = std::move(value);
-            } else if (!ParseScalar(m_members[slot].second)) {
-                return false;
-            }
+            if (!ParseElement([&]() -> JsonValue& { return m_members[slot].second; })) return false;
         }
         std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
                                                std::make_move_iterator(m_members.end()));
@@ -215,25 +230,11 @@ private:
         ++m_p;  // '['
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
         const std::size_t start = m_values.size();
-        for (;;) {
-            SkipSpace();
-            if (m_p >= m_end) return false;
-            const char c = *m_p;
-            if (c == ',') {
-                ++m_p;
-                continue;
-            }
-            if (c == ']') {
-                ++m_p;
-                break;
-            }
-            if (c == '{' || c == '[') {
-                JsonValue value;
-                if (!ParseValue(value)) return false;
-                m_values.push_back(std::move(value));
-            } else if (!ParseScalar(m_values.emplace_back())) {
-                return false;
-            }
+        for (Step step; (step = NextElement(']')) != Step::Closed;) {
+            if (step == Step::Failed) return false;
+            const std::size_t slot = m_values.size();
+            m_values.emplace_back();
+            if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
         }
         JsonList list(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
         m_values.resize(start);
@@ -864,62 +865,54 @@ private:
     }
 
     bool WriteTable(const JsonTable& table) {
-        char* p = m_out.Reserve(2);
-        *p++ = '{';
-        m_out.Commit(p);
+        Put('{');
         bool first = true;
         for (const auto& [key, value] : table) {
-            // Separator, key, colon and (when it is not a container) the value in one reserved run.
-            const bool nested = value.IsTable() || value.IsList();
-            p = m_out.Reserve(StringRoom(key) + 3 + (nested ? 0 : ScalarRoom(value)));
-            if (!first) {
-                std::memcpy(p, ", ", 2);
-                p += 2;
-            }
+            if (!WriteElement(first, &key, value)) return false;
             first = false;
-            p = WriteStringAt(p, key);
-            *p++ = ':';
-            if (nested) {
-                m_out.Commit(p);
-                if (!Write(value)) return false;
-            } else {
-                p = WriteScalarAt(p, value);
-                if (!p) return false;
-                m_out.Commit(p);
-            }
         }
-        p = m_out.Reserve(1);
-        *p++ = '}';
-        m_out.Commit(p);
+        Put('}');
         return true;
     }
 
     bool WriteList(const JsonList& list) {
-        char* p = m_out.Reserve(2);
-        *p++ = '[';
-        m_out.Commit(p);
+        Put('[');
         bool first = true;
         for (const auto& value : list) {
-            const bool nested = value.IsTable() || value.IsList();
-            p = m_out.Reserve(2 + (nested ? 0 : ScalarRoom(value)));
-            if (!first) {
-                std::memcpy(p, ", ", 2);
-                p += 2;
-            }
+            if (!WriteElement(first, nullptr, value)) return false;
             first = false;
-            if (nested) {
-                m_out.Commit(p);
-                if (!Write(value)) return false;
-            } else {
-                p = WriteScalarAt(p, value);
-                if (!p) return false;
-                m_out.Commit(p);
-            }
         }
-        p = m_out.Reserve(1);
-        *p++ = ']';
+        Put(']');
+        return true;
+    }
+
+    // One element: ", " unless first, the quoted key and ':' for a member, then the value. Everything but a
+    // nested container goes out in one reserved run.
+    bool WriteElement(bool first, const std::string* key, const JsonValue& value) {
+        const bool nested = value.IsTable() || value.IsList();
+        char* p = m_out.Reserve(2 + (key ? StringRoom(*key) + 1 : 0) + (nested ? 0 : ScalarRoom(value)));
+        if (!first) {
+            std::memcpy(p, ", ", 2);
+            p += 2;
+        }
+        if (key) {
+            p = WriteStringAt(p, *key);
+            *p++ = ':';
+        }
+        if (nested) {
+            m_out.Commit(p);
+            return Write(value);
+        }
+        p = WriteScalarAt(p, value);
+        if (!p) return false;
         m_out.Commit(p);
         return true;
+    }
+
+    void Put(char c) {
+        char* p = m_out.Reserve(1);
+        *p++ = c;
+        m_out.Commit(p);
     }
 
     Output m_out;
