@@ -10,7 +10,8 @@
 //   10 or 11 chars          -> int32 when |n| < 2^31, else int64
 //   more                    -> int64
 // ("1e5" has no "." and is not an integer, so it fails). Any failure gives null and success = false, never
-// partial data. Nesting deeper than MAX_DEPTH fails too.
+// partial data. Nesting deeper than MAX_DEPTH fails too. Strings come out as UTF-8; bytes of the text that are
+// not valid UTF-8 become U+FFFD, so every decoded string can be written back.
 //
 // Writing puts ", " between members and elements and nothing else between tokens; strings escape '"' '\\'
 // \b \t \n \f \r, keep 0x20..0x7E as they are and write every other character as \uXXXX UTF-16 code units
