@@ -76,6 +76,7 @@ void Camera::MakeCurrent() {
 Camera* Camera::current() {
     Camera* best = nullptr;
     for (Camera* c : Cameras().items()) {
+        if (c->IsPendingDestroy()) continue;  // leaves at the end of the frame; already out of the picture
         if (best == nullptr || c->m_depth >= best->m_depth) best = c;
     }
     return best;
@@ -83,7 +84,7 @@ Camera* Camera::current() {
 
 Camera* Camera::main() {
     for (Camera* c : Cameras().items()) {
-        if (c->CompareTag("MainCamera")) return c;
+        if (c->CompareTag("MainCamera") && !c->IsPendingDestroy()) return c;
     }
     return nullptr;
 }

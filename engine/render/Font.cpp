@@ -99,7 +99,9 @@ std::shared_ptr<Font> Font::Named(const std::string& name) {
     static std::map<std::string, bool> reported;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    const std::string path = name.empty() ? std::string(DEFAULT_FONT_PATH) : std::string(FONT_FOLDER) + name + ".ttf";
+    // Named fonts are files of the font folder; a name that could leave it is not looked up.
+    const bool plainName = name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+    const std::string path = name.empty() || !plainName ? std::string(DEFAULT_FONT_PATH) : std::string(FONT_FOLDER) + name + ".ttf";
     std::string error;
     std::shared_ptr<Font> font = Load(path, &error);
     if (!font) {

@@ -164,6 +164,16 @@ struct GLRenderer::Impl {
         return true;
     }
 
+    /// Copies the finished frame to the window and swaps.
+    void Present() {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        SDL_GL_SwapWindow(window);
+        CheckErrors("presenting");
+    }
+
     void CheckErrors(const char* where) {
         GLenum first = GL_NO_ERROR;
         const int n = detail::DrainGLErrors(&first);
@@ -275,6 +285,8 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(const GLRendererOptions& options,
     SDL_GetWindowSize(impl->window, &w, &h);
     SDL_GL_GetDrawableSize(impl->window, &pw, &ph);
     impl->router.SetSize(w, h, pw, ph);
+    impl->router.SetSafeAreaInsets(options.safeAreaInsets[0], options.safeAreaInsets[1], options.safeAreaInsets[2],
+                                   options.safeAreaInsets[3]);
     Log::Write(LogSeverity::Message, "Render", "window " + std::to_string(pw) + "x" + std::to_string(ph) + ", " + impl->description);
 
     std::unique_ptr<GLRenderer> renderer(new GLRenderer(std::move(impl)));
@@ -303,6 +315,11 @@ void GLRenderer::PollInput() { PumpEvents(); }
 void GLRenderer::PumpEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
+        // While the App is paused nothing is drawn; show the last frame again when the window needs it.
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED && m_impl->haveFrame) {
+            SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
+            m_impl->Present();
+        }
         WindowEvent we;
         if (Translate(ev, m_impl->windowId, m_impl->window, we)) m_impl->router.Handle(we);
     }
@@ -326,13 +343,7 @@ void GLRenderer::Render() {
         s.ui.Draw(s.uiMesh, static_cast<float>(ScreenInfo::width()), static_cast<float>(ScreenInfo::height()));
     }
     s.CheckErrors("drawing");
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(s.window);
-    s.CheckErrors("presenting");
+    s.Present();
     s.haveFrame = true;
     CountFrame();
     if (framesRendered() % SWEEP_EVERY_FRAMES == 0) s.scene.Sweep();

@@ -40,6 +40,9 @@ struct GLRendererOptions {
     bool pauseOnFocusLoss = true;  ///< Losing window focus pauses the App (the mobile behaviour).
     std::string videoDriver;  ///< SDL video driver to force ("offscreen" renders with no display); "" = SDL's choice.
     std::string screenshotFolder = ".";  ///< Where F12 writes "bonkaroo-<date>-<time>.png".
+    /// Simulated unsafe borders in pixels (left, right, top, bottom) for ScreenInfo's safe area; all zero =
+    /// the whole window (desktop windows have no notch).
+    float safeAreaInsets[4] = {0.f, 0.f, 0.f, 0.f};
 };
 
 /// The SDL2 + OpenGL renderer. Add it to the App (it draws in the render slot and pumps window events

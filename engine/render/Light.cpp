@@ -14,7 +14,13 @@ Light::~Light() { Lights().Remove(this); }
 
 Vector3 Light::direction() const { return transform().forward(); }
 
-Light* Light::main() { return Lights().items().empty() ? nullptr : Lights().items().back(); }
+Light* Light::main() {
+    const auto& lights = Lights().items();
+    for (auto it = lights.rbegin(); it != lights.rend(); ++it) {
+        if (!(*it)->IsPendingDestroy()) return *it;
+    }
+    return nullptr;
+}
 
 void Light::OnEnable() { Lights().Add(this); }
 

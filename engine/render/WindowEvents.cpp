@@ -14,6 +14,20 @@ void WindowEventRouter::SetSize(int width, int height, int pixelWidth, int pixel
     m_pixelWidth = static_cast<float>(std::max(1, pixelWidth));
     m_pixelHeight = static_cast<float>(std::max(1, pixelHeight));
     ScreenInfo::SetSize(std::max(1, pixelWidth), std::max(1, pixelHeight));
+    if (m_insetLeft + m_insetRight + m_insetTop + m_insetBottom > 0.f) {
+        ScreenInfo::SetSafeArea(Rect::MinMax(m_insetLeft, m_insetBottom, m_pixelWidth - m_insetRight, m_pixelHeight - m_insetTop));
+    } else {
+        ScreenInfo::ClearSafeArea();
+    }
+}
+
+void WindowEventRouter::SetSafeAreaInsets(float left, float right, float top, float bottom) {
+    m_insetLeft = std::max(0.f, left);
+    m_insetRight = std::max(0.f, right);
+    m_insetTop = std::max(0.f, top);
+    m_insetBottom = std::max(0.f, bottom);
+    SetSize(static_cast<int>(m_width), static_cast<int>(m_height), static_cast<int>(m_pixelWidth),
+            static_cast<int>(m_pixelHeight));
 }
 
 Vector2 WindowEventRouter::FromPoints(float x, float y) const {

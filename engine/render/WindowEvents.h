@@ -46,8 +46,11 @@ struct WindowEvent {
 class WindowEventRouter {
 public:
     /// Sets the window size in points and the drawable size in pixels (for coordinate conversion) and
-    /// updates ScreenInfo.
+    /// updates ScreenInfo (size and safe area).
     void SetSize(int width, int height, int pixelWidth, int pixelHeight);
+    /// Simulates a device's unsafe borders (notch, rounded corners, system bars): pixels kept clear at each
+    /// edge, applied to ScreenInfo's safe area now and after every resize. All zero = the whole window.
+    void SetSafeAreaInsets(float left, float right, float top, float bottom);
     /// Applies one event.
     void Handle(const WindowEvent& event);
     /// Called for ScreenshotKey (the renderer writes a file).
@@ -64,6 +67,7 @@ private:
     void ReleaseHeld();
     void SetPaused(bool paused);
 
+    float m_insetLeft = 0.f, m_insetRight = 0.f, m_insetTop = 0.f, m_insetBottom = 0.f;  // pixels
     float m_width = 1.f, m_height = 1.f;            // points
     float m_pixelWidth = 1.f, m_pixelHeight = 1.f;  // drawable pixels
     Vector2 m_last;

@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RenderSetup.h"
 #include "engine/render/WindowEvents.h"
 #include "engine/ui/ScreenInfo.h"
 #include "engine/ui/UISystem.h"
@@ -191,6 +192,38 @@ TEST_F(RenderGLTest, WindowSizeDrivesScreenInfo) {
     if (renderer == nullptr) return;
     EXPECT_EQ(ScreenInfo::width(), renderer->drawableWidth());
     EXPECT_EQ(ScreenInfo::height(), renderer->drawableHeight());
+}
+
+}  // namespace
+
+namespace {
+using namespace Engine;
+
+TEST(RenderSetupTest, InstallsNullHeadlessAndOffscreenGlWhenAWindowIsWantedWithoutADisplay) {
+    {
+        App app;
+        const RenderSetupResult headless = InstallRenderer(app, nullptr, /*wantWindow=*/false, /*haveDisplay=*/true);
+        ASSERT_NE(headless.renderer, nullptr);
+        EXPECT_TRUE(headless.renderer->headless());
+        EXPECT_EQ(headless.gl, nullptr);
+    }
+    App app;
+    UISystems systems = InstallUISystems(app);
+    GLRendererOptions small;
+    small.width = 90;
+    small.height = 160;
+    const RenderSetupResult offscreen = InstallRenderer(app, systems.input, true, /*haveDisplay=*/false, small);
+    ASSERT_NE(offscreen.renderer, nullptr);
+    if (offscreen.gl == nullptr) {
+        EXPECT_TRUE(offscreen.renderer->headless()) << "the game still runs, on the null renderer";
+        EXPECT_FALSE(offscreen.fallbackReason.empty());
+        GTEST_SKIP() << "offscreen OpenGL unavailable here: " << offscreen.fallbackReason;
+    }
+    EXPECT_TRUE(offscreen.offscreen);
+    app.RunFrames(2);
+    PixelImage frame;
+    EXPECT_TRUE(Renderer::Current()->CaptureFrame(frame));
+    EXPECT_EQ(frame.width, 90);
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST_F(RenderWindowEventsTest, FocusPausesAndResumesTheAppAndReleasesAHeldPointe
 }
 
 TEST_F(RenderWindowEventsTest, CloseQuitsResizeUpdatesTheScreenAndKeysReachTheGame) {
+    router.SetSafeAreaInsets(0.f, 0.f, 80.f, 40.f);  // a notch on top, a gesture bar below
+    EXPECT_EQ(ScreenInfo::safeArea(), Rect(0.f, 40.f, 720.f, 1160.f));
     WindowEvent resize;
     resize.type = T::Resized;
     resize.width = 500;
@@ -121,6 +123,7 @@ TEST_F(RenderWindowEventsTest, CloseQuitsResizeUpdatesTheScreenAndKeysReachTheGa
     resize.pixelHeight = 1600;
     router.Handle(resize);
     EXPECT_EQ(ScreenInfo::size(), (Vector2{1000.f, 1600.f}));
+    EXPECT_EQ(ScreenInfo::safeArea(), Rect(0.f, 40.f, 1000.f, 1480.f)) << "insets follow the new size";
     Send(T::MouseDown, 250.f, 400.f);
     NextFrame();
     EXPECT_EQ(Input::pointerPosition(), (Vector2{500.f, 800.f}));
