@@ -1,5 +1,8 @@
-// The backend client is not part of this build yet: requests are dropped and no player is known.
+// Forwards to the backend client and the client A/B test system; each answers its default when absent.
 #include "core/access/ServerAccess.h"
+
+#include "server/ClientABTestSystem.h"
+#include "server/Server.h"
 
 namespace ZDCore {
 
@@ -7,14 +10,31 @@ Umbrella::ServerAccess::ServerAccess(ZDServer::Server::Server* server,
                                      ZDServer::ClientAB::ClientABTestSystem* clientABTestSystem)
     : m_server(server), m_clientABTestSystem(clientABTestSystem) {}
 
-std::string Umbrella::ServerAccess::AddRequest(const ZDServer::Requests::Request&, const std::string&, ErrorCallback,
-                                               ResponseCallback, ResponseCallback, int64_t, float) {
-    return {};
+std::string Umbrella::ServerAccess::AddRequest(const ZDServer::Requests::Request& request, const std::string& groupId,
+                                               ErrorCallback errorCallback, ResponseCallback finishedCallback,
+                                               ResponseCallback cacheCallback, int64_t cacheTimeout,
+                                               float responseTimeout) {
+    if (!m_server) return {};
+    return m_server->QueueRequest(request, groupId, std::move(errorCallback), std::move(finishedCallback),
+                                  std::move(cacheCallback), cacheTimeout, responseTimeout);
 }
-void Umbrella::ServerAccess::WriteOutCache() {}
-bool Umbrella::ServerAccess::GetHasAuthPlayer() const { return false; }
-std::string Umbrella::ServerAccess::GetPlayerID() const { return {}; }
-bool Umbrella::ServerAccess::GetIsLiveEnvironment() const { return false; }
-std::string Umbrella::ServerAccess::GetClientABGroupIDFromTestID(const std::string&) const { return {}; }
+
+void Umbrella::ServerAccess::WriteOutCache() {
+    if (m_server) m_server->WriteOutCache(false);
+}
+
+bool Umbrella::ServerAccess::GetHasAuthPlayer() const {
+    return m_server && !m_server->GetAuthDetails().authPlayerId.empty();
+}
+
+std::string Umbrella::ServerAccess::GetPlayerID() const {
+    return m_server ? m_server->GetAuthDetails().authPlayerId : std::string();
+}
+
+bool Umbrella::ServerAccess::GetIsLiveEnvironment() const { return m_server && m_server->IsCurrentEnvironmentLive(); }
+
+std::string Umbrella::ServerAccess::GetClientABGroupIDFromTestID(const std::string& testID) const {
+    return m_clientABTestSystem ? m_clientABTestSystem->GetGroupIDFromTestID(testID) : std::string();
+}
 
 }  // namespace ZDCore
