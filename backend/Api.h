@@ -28,7 +28,7 @@ struct ApiRequest {
     std::string object;    ///< second path segment, or empty
     std::string action;    ///< third path segment, or empty
     JsonTable payload;     ///< the whole payload (GET: every value is a string)
-    JsonTable requestData; ///< the decoded request_data
+    JsonTable requestData; ///< the decoded request_data (its "args" moved out into `args`)
     JsonTable args;        ///< requestData's "args" (empty when absent or null)
     std::string requestDataText;  ///< request_data exactly as received (what the signature covers)
     std::string playerId;         ///< the authenticated player; empty on a public route

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,14 @@ using ZDCore::Utils::Crypto;
 constexpr std::size_t SECRET_BYTES = 32;
 // Domain separation: the server secret signs nothing but creation keys.
 constexpr std::string_view KEY_LABEL = "nimbo creation key\n";
+
+// Entries a request thread keeps before it starts its copy afresh.
+constexpr std::size_t THREAD_CACHE_LIMIT = 1024;
+
+uint64_t NextInstance() {
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1);
+}
 
 bool IsHex(std::string_view text) {
     for (char c : text) {
@@ -87,6 +96,9 @@ std::unique_ptr<Auth> Auth::Open(const std::string& secretPath, PlayerStore& pla
     return std::unique_ptr<Auth>(new Auth(std::move(*secret), players));
 }
 
+Auth::Auth(std::string secret, PlayerStore& players)
+    : m_secret(std::move(secret)), m_instance(NextInstance()), m_players(players) {}
+
 std::string Auth::CreationKeyFor(std::string_view playerId) const {
     std::string message(KEY_LABEL);
     message += playerId;
@@ -94,24 +106,43 @@ std::string Auth::CreationKeyFor(std::string_view playerId) const {
 }
 
 Auth::Verdict Auth::Verify(const std::string& playerId, std::string_view requestData, std::string_view hash) {
-    if (playerId.empty() || !Known(playerId)) return Verdict::UnknownPlayer;
-    const std::string expected = Crypto::GetHMAC(CreationKeyFor(playerId), requestData);
+    const std::string* key = playerId.empty() ? nullptr : KeyOf(playerId);
+    if (!key) return Verdict::UnknownPlayer;
+    const std::string expected = Crypto::GetHMAC(*key, requestData);
     return Crypto::ConstantTimeEquals(expected, hash) ? Verdict::Ok : Verdict::BadSignature;
 }
 
 void Auth::NoteRegistered(const std::string& playerId) {
-    std::unique_lock lock(m_knownMutex);
-    m_known.insert(playerId);
+    std::string key = CreationKeyFor(playerId);
+    std::unique_lock lock(m_keysMutex);
+    m_keys.emplace(playerId, std::move(key));
 }
 
-bool Auth::Known(const std::string& playerId) {
-    {
-        std::shared_lock lock(m_knownMutex);
-        if (m_known.count(playerId)) return true;
+const std::string* Auth::KeyOf(const std::string& playerId) {
+    // Per-thread copy first: the request threads live as long as the server, and most requests come from
+    // players seen a moment ago.
+    struct ThreadKeys {
+        uint64_t owner = 0;
+        std::unordered_map<std::string, std::string> keys;
+    };
+    thread_local ThreadKeys local;
+    if (local.owner != m_instance || local.keys.size() >= THREAD_CACHE_LIMIT) {
+        local.owner = m_instance;
+        local.keys.clear();
     }
-    if (!m_players.Exists(playerId)) return false;
-    NoteRegistered(playerId);
-    return true;
+    if (auto it = local.keys.find(playerId); it != local.keys.end()) return &it->second;
+
+    std::string key;
+    {
+        std::shared_lock lock(m_keysMutex);
+        if (auto it = m_keys.find(playerId); it != m_keys.end()) key = it->second;
+    }
+    if (key.empty()) {
+        if (!m_players.Exists(playerId)) return nullptr;
+        NoteRegistered(playerId);
+        key = CreationKeyFor(playerId);
+    }
+    return &local.keys.emplace(playerId, std::move(key)).first->second;
 }
 
 }  // namespace Nimbo

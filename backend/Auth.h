@@ -7,13 +7,14 @@
 // database holds no signing secret and a copy of it cannot sign requests. The server secret is 32 random
 // bytes kept in a file of its own (mode 0600), made on first start.
 //
-// Ownership: Auth owns the server secret and a cache of player ids known to exist; it borrows the
-// PlayerStore. Thread-safe.
+// Ownership: Auth owns the server secret and a cache of the keys of players known to exist (shared, plus a
+// small copy per request thread so the hot path takes no lock); it borrows the PlayerStore. Thread-safe.
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "backend/Storage/PlayerStore.h"
 
@@ -38,13 +39,16 @@ public:
     void NoteRegistered(const std::string& playerId);
 
 private:
-    Auth(std::string secret, PlayerStore& players) : m_secret(std::move(secret)), m_players(players) {}
-    bool Known(const std::string& playerId);
+    Auth(std::string secret, PlayerStore& players);
+    /// The key of a player that exists, or nullptr for an unknown id. The pointer stays valid on this thread
+    /// until its next call.
+    const std::string* KeyOf(const std::string& playerId);
 
     const std::string m_secret;
+    const uint64_t m_instance;  // tells this Auth's per-thread cache entries from another's
     PlayerStore& m_players;
-    std::shared_mutex m_knownMutex;
-    std::unordered_set<std::string> m_known;
+    std::shared_mutex m_keysMutex;
+    std::unordered_map<std::string, std::string> m_keys;  // player id -> creation key, players known to exist
 };
 
 }  // namespace Nimbo

@@ -23,7 +23,7 @@ constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::size_t KEEP_ALIVE_MAX_REQUESTS = 100000;
 constexpr time_t KEEP_ALIVE_TIMEOUT_S = 5;
 
-HttpRequest Copy(const httplib::Request& in) {
+HttpRequest View(const httplib::Request& in) {
     HttpRequest out;
     out.method = in.method;
     out.path = in.path;
@@ -47,7 +47,7 @@ struct HttpServer::Impl {
 
     void Answer(const httplib::Request& req, httplib::Response& res) {
         const auto start = std::chrono::steady_clock::now();
-        HttpResponse answer = handler(Copy(req));
+        HttpResponse answer = handler(View(req));
         if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
         res.status = answer.status;
         if (answer.closeMidBody) {

@@ -4,14 +4,14 @@
 
 namespace Nimbo {
 
-const std::string* HttpRequest::Query(std::string_view name) const {
+const std::string_view* HttpRequest::Query(std::string_view name) const {
     for (const auto& [key, value] : query) {
         if (key == name) return &value;
     }
     return nullptr;
 }
 
-const std::string* HttpRequest::Header(std::string_view name) const {
+const std::string_view* HttpRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return &value;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP exchange as the router sees it: plain values copied out of (and back into) the HTTP library,
+// The HTTP exchange as the router sees it: plain values taken out of (and put back into) the HTTP library,
 // so only HttpServer.cpp has to include the library's heavy header.
 #include <string>
 #include <string_view>
@@ -8,19 +8,21 @@
 
 namespace Nimbo {
 
-/// One received request. Query values are already URL-decoded.
+/// One received request. Query values are already URL-decoded. The texts are views of the HTTP library's
+/// request, valid while the request is being answered.
 struct HttpRequest {
-    std::string method;      ///< "GET", "POST", ...
-    std::string path;        ///< URL path, decoded, without the query ("/users/abc")
-    std::vector<std::pair<std::string, std::string>> query;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    std::string remoteAddr;  ///< peer address ("127.0.0.1", "::1")
+    using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+    std::string_view method;      ///< "GET", "POST", ...
+    std::string_view path;        ///< URL path, decoded, without the query ("/users/abc")
+    Pairs query;
+    Pairs headers;
+    std::string_view body;
+    std::string_view remoteAddr;  ///< peer address ("127.0.0.1", "::1")
 
     /// The first query value of that name, or nullptr.
-    const std::string* Query(std::string_view name) const;
+    const std::string_view* Query(std::string_view name) const;
     /// The first header of that name (compared without regard to case), or nullptr.
-    const std::string* Header(std::string_view name) const;
+    const std::string_view* Header(std::string_view name) const;
     /// True when the peer is on this machine (127.0.0.0/8, ::1, or an IPv4-mapped loopback address).
     bool FromLoopback() const;
 };

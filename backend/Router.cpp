@@ -44,7 +44,7 @@ bool NonEmptyText(const JsonTable& table, const char* key) {
 std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
     if (http.method == "GET") {
         for (const auto& [key, value] : http.query) {
-            if (!out.payload.Contains(key)) out.payload.Set(key, JsonValue(value));
+            if (!out.payload.Contains(key)) out.payload.Set(std::string(key), JsonValue(value));
         }
     } else {
         bool ok = false;
@@ -67,9 +67,9 @@ std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
     JsonTable* table = decoded.TryTable();
     if (!ok || !table) return ApiError{400, "\"request_data\" is not a JSON object"};
     out.requestData = std::move(*table);
-    if (const JsonValue* args = out.requestData.Find("args"); args && !args->IsNull()) {
+    if (JsonValue* args = out.requestData.Find("args"); args && !args->IsNull()) {
         if (!args->IsTable()) return ApiError{400, "\"args\" must be a table"};
-        out.args = args->AsTable();
+        out.args = std::move(args->AsTable());  // handlers read the arguments from ApiRequest::args only
     }
     return std::nullopt;
 }
@@ -83,7 +83,7 @@ std::optional<ApiError> Authenticate(const HttpRequest& http, Auth& auth, ApiReq
         return ApiError{401, "the request is not signed"};
     }
     if (http.method != "GET") {
-        const std::string* inUrl = http.Query("auth_player_id");
+        const std::string_view* inUrl = http.Query("auth_player_id");
         if (inUrl && *inUrl != player->AsString()) return ApiError{400, "two different \"auth_player_id\" values"};
     }
     // One message for an unknown player and a wrong signature: the answer must not tell which ids exist.
@@ -153,7 +153,7 @@ HttpResponse Router::HandleApi(const HttpRequest& http, const std::vector<std::s
     }
 
     ApiRequest request;
-    request.method = http.method;
+    request.method = std::string(http.method);
     request.endpoint = endpoint;
     if (segments.size() > 1) request.object = segments[1];
     if (segments.size() > 2) request.action = segments[2];

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "core/Debugger.h"
@@ -15,6 +16,13 @@ using ZDCore::Debugger;
 using ZDCore::Subsystem;
 
 constexpr int64_t LOOK_INTERVAL_MS = 1000;
+// Answers a request thread keeps pointers to.
+constexpr std::size_t MAX_HELD = 8;
+
+uint64_t NextVersion() {
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1);
+}
 
 }  // namespace
 
@@ -82,6 +90,7 @@ bool ContentSource::Rebuild(const Stamp& stamp, int64_t nowMs, std::string& erro
     m_stamp = stamp;
     std::lock_guard lock(m_answerMutex);
     m_answer = std::move(answer);
+    m_version.store(NextVersion(), std::memory_order_release);
     return true;
 }
 
@@ -112,8 +121,27 @@ std::shared_ptr<const PreparedResources> ContentSource::Answer(int64_t nowMs) {
             }
         }
     }
-    std::lock_guard lock(m_answerMutex);
-    return m_answer;
+    struct Held {
+        uint64_t version = 0;
+        std::shared_ptr<const PreparedResources> answer;
+    };
+    thread_local std::vector<Held> held;  // one entry per version this thread serves (a handful of sources)
+    const uint64_t version = m_version.load(std::memory_order_acquire);
+    for (Held& h : held) {
+        if (h.version == version) return h.answer;
+    }
+    std::shared_ptr<const PreparedResources> current;
+    uint64_t currentVersion = 0;
+    {
+        std::lock_guard lock(m_answerMutex);
+        current = m_answer;
+        currentVersion = m_version.load(std::memory_order_relaxed);
+    }
+    // Versions are unique in the process, so entries of several sources share the list; an outdated entry
+    // simply ages out (oldest first).
+    if (held.size() >= MAX_HELD) held.erase(held.begin());
+    held.push_back({currentVersion, current});
+    return current;
 }
 
 }  // namespace Nimbo

@@ -4,8 +4,9 @@
 // size, time or inode, looked at no more than once a second) it is built again. A file that turns unreadable
 // or invalid keeps the previous answer.
 //
-// Ownership: a ContentSource owns its current answer; requests share it through shared_ptr, so a reload never
-// pulls an answer from under a request being written. Thread-safe.
+// Ownership: a ContentSource owns its current answer; requests share it through shared_ptr (each request
+// thread keeps a copy until the next rebuild), so a reload never pulls an answer from under a request being
+// written. Thread-safe.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,9 @@ private:
     std::atomic<int64_t> m_nextLookMs{0};
     mutable std::mutex m_answerMutex;  // guards m_answer (held only to copy the pointer)
     std::shared_ptr<const PreparedResources> m_answer;
+    // Identifies m_answer's version among every answer of the process, so request threads can keep their
+    // own copy of the pointer and take the lock only after a rebuild.
+    std::atomic<uint64_t> m_version{0};
 };
 
 }  // namespace Nimbo

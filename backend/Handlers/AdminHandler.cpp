@@ -39,11 +39,11 @@ std::optional<JsonTable> BodyTable(const HttpRequest& request) {
 
 HttpResponse AdminHandler::Handle(const HttpRequest& request) {
     if (!request.FromLoopback()) return Error(403, "admin routes answer only on this machine");
-    const std::string* token = request.Header("X-Admin-Token");
+    const std::string_view* token = request.Header("X-Admin-Token");
     if (!token || !ZDCore::Utils::Crypto::ConstantTimeEquals(*token, m_token)) return Error(401, "admin token required");
 
-    const std::string& path = request.path;
-    const std::string& method = request.method;
+    const std::string_view path = request.path;
+    const std::string_view method = request.method;
     if (path == "/admin/faults") {
         if (method == "POST") return ArmFaults(request);
         if (method == "GET") return Ok(JsonTable{{"faults", JsonValue(m_parts.faults.Describe())}});

@@ -5,42 +5,37 @@ namespace Nimbo {
 AnalyticsStore::Outcome AnalyticsStore::StoreBatch(const std::string& playerId, const std::string& requestHash,
                                                    const std::vector<AnalyticsEventRow>& events, bool forceRecord,
                                                    int64_t nowMs) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return Outcome::Failed;
-    Connection& db = tx->Db();
-    {
-        Statement batch(db, "INSERT INTO analytics_batches (player_id, request_hash, received_on, event_count) "
-                            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
+    bool duplicate = false;
+    const bool ok = m_database.Write([&](Connection& db) {
+        Statement batch(db,
+                        "INSERT INTO analytics_batches (player_id, request_hash, received_on, event_count) "
+                        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
         batch.Bind(1, playerId).Bind(2, requestHash).Bind(3, nowMs).Bind(4, static_cast<int64_t>(events.size()));
         batch.Step();
-        if (batch.Failed()) return Outcome::Failed;
-        if (db.Changes() == 0) return Outcome::Duplicate;
-    }
-    for (const AnalyticsEventRow& e : events) {
-        Statement insert(db, "INSERT INTO analytics_events (player_id, request_hash, event_type, parameters, "
+        if (batch.Failed()) return false;
+        duplicate = db.Changes() == 0;
+        if (duplicate) return true;
+        for (const AnalyticsEventRow& e : events) {
+            Statement insert(db,
+                             "INSERT INTO analytics_events (player_id, request_hash, event_type, parameters, "
                              "device_time_ms, cumulative_session_time, event_order, force_record, received_on) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        insert.Bind(1, playerId).Bind(2, requestHash).Bind(3, e.eventType).Bind(4, e.parametersJson);
-        insert.Bind(5, e.deviceTimeMs).Bind(6, e.cumulativeSessionTime).Bind(7, e.order);
-        insert.Bind(8, int64_t{forceRecord ? 1 : 0}).Bind(9, nowMs);
-        insert.Step();
-        if (insert.Failed()) return Outcome::Failed;
-    }
-    return tx->Commit() ? Outcome::Stored : Outcome::Failed;
+            insert.Bind(1, playerId).Bind(2, requestHash).Bind(3, e.eventType).Bind(4, e.parametersJson);
+            insert.Bind(5, e.deviceTimeMs).Bind(6, e.cumulativeSessionTime).Bind(7, e.order);
+            insert.Bind(8, int64_t{forceRecord ? 1 : 0}).Bind(9, nowMs);
+            insert.Step();
+            if (insert.Failed()) return false;
+        }
+        return true;
+    });
+    if (!ok) return Outcome::Failed;
+    return duplicate ? Outcome::Duplicate : Outcome::Stored;
 }
 
 int64_t AnalyticsStore::CountEvents() {
     auto db = m_database.Read();
     if (!db) return 0;
     Statement query(*db, "SELECT COUNT(*) FROM analytics_events");
-    return query.Step() ? query.Int(0) : 0;
-}
-
-int64_t AnalyticsStore::CountEvents(const std::string& playerId) {
-    auto db = m_database.Read();
-    if (!db) return 0;
-    Statement query(*db, "SELECT COUNT(*) FROM analytics_events WHERE player_id = ?1");
-    query.Bind(1, playerId);
     return query.Step() ? query.Int(0) : 0;
 }
 

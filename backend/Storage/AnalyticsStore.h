@@ -33,9 +33,8 @@ public:
     /// same request hash (Duplicate: nothing is written).
     Outcome StoreBatch(const std::string& playerId, const std::string& requestHash,
                        const std::vector<AnalyticsEventRow>& events, bool forceRecord, int64_t nowMs);
-    /// Number of stored events (all players, or one player).
+    /// Number of stored events.
     int64_t CountEvents();
-    int64_t CountEvents(const std::string& playerId);
     /// Number of distinct uploads stored.
     int64_t CountBatches();
 

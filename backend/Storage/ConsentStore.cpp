@@ -34,55 +34,57 @@ std::optional<ConsentRecordRow> ConsentStore::Find(const std::string& playerId) 
 std::optional<ConsentRecordRow> ConsentStore::Apply(const std::string& playerId,
                                                     const std::vector<ConsentElement>& elements, Policy policy,
                                                     int64_t nowMs, const std::function<std::string()>& newObjectId) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return std::nullopt;
-    Connection& db = tx->Db();
-
-    std::string recordId;
-    {
-        Statement query(db, "SELECT object_id FROM consent_records WHERE player_id = ?1");
-        query.Bind(1, playerId);
-        if (query.Step()) recordId = query.Text(0);
-        if (query.Failed()) return std::nullopt;
-    }
-    if (recordId.empty()) {
-        recordId = newObjectId();
-        if (recordId.empty()) return std::nullopt;
-        Statement insert(db, "INSERT INTO consent_records (object_id, player_id, created_on, updated_on) "
+    std::optional<ConsentRecordRow> result;
+    const bool ok = m_database.Write([&](Connection& db) {
+        std::string recordId;
+        {
+            Statement query(db, "SELECT object_id FROM consent_records WHERE player_id = ?1");
+            query.Bind(1, playerId);
+            if (query.Step()) recordId = query.Text(0);
+            if (query.Failed()) return false;
+        }
+        if (recordId.empty()) {
+            recordId = newObjectId();
+            if (recordId.empty()) return false;
+            Statement insert(db,
+                             "INSERT INTO consent_records (object_id, player_id, created_on, updated_on) "
                              "VALUES (?1, ?2, ?3, ?3)");
-        insert.Bind(1, recordId).Bind(2, playerId).Bind(3, nowMs);
-        insert.Step();
-        if (insert.Failed()) return std::nullopt;
-    }
+            insert.Bind(1, recordId).Bind(2, playerId).Bind(3, nowMs);
+            insert.Step();
+            if (insert.Failed()) return false;
+        }
 
-    bool changed = false;
-    for (const ConsentElement& e : elements) {
-        // The upsert's WHERE keeps a stored answer that is newer than the one arriving (a resend from the
-        // client's disk queue can arrive after a later answer).
-        const char* sql = policy == Policy::NewerWins
-                              ? "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
-                                "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
-                                "device_time = excluded.device_time "
-                                "WHERE excluded.device_time >= consents.device_time AND "
-                                "(excluded.status != consents.status OR excluded.device_time != consents.device_time)"
-                              : "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
-                                "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
-                                "device_time = excluded.device_time";
-        Statement upsert(db, sql);
-        upsert.Bind(1, recordId).Bind(2, e.consentId).Bind(3, e.status).Bind(4, e.deviceTime);
-        upsert.Step();
-        if (upsert.Failed()) return std::nullopt;
-        if (db.Changes() > 0) changed = true;
-    }
-    if (changed) {
-        Statement bump(db, "UPDATE consent_records SET updated_on = MAX(?1, updated_on + 1) WHERE object_id = ?2");
-        bump.Bind(1, nowMs).Bind(2, recordId);
-        bump.Step();
-        if (bump.Failed()) return std::nullopt;
-    }
-    auto record = FindOn(db, playerId);
-    if (!record || !tx->Commit()) return std::nullopt;
-    return record;
+        bool changed = false;
+        for (const ConsentElement& e : elements) {
+            // The upsert's WHERE keeps a stored answer that is newer than the one arriving (a resend from the
+            // client's disk queue can arrive after a later answer).
+            const char* sql =
+                policy == Policy::NewerWins
+                    ? "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
+                      "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
+                      "device_time = excluded.device_time "
+                      "WHERE excluded.device_time >= consents.device_time AND "
+                      "(excluded.status != consents.status OR excluded.device_time != consents.device_time)"
+                    : "INSERT INTO consents (record_id, consent_id, status, device_time) VALUES (?1, ?2, ?3, ?4) "
+                      "ON CONFLICT (record_id, consent_id) DO UPDATE SET status = excluded.status, "
+                      "device_time = excluded.device_time";
+            Statement upsert(db, sql);
+            upsert.Bind(1, recordId).Bind(2, e.consentId).Bind(3, e.status).Bind(4, e.deviceTime);
+            upsert.Step();
+            if (upsert.Failed()) return false;
+            if (db.Changes() > 0) changed = true;
+        }
+        if (changed) {
+            Statement bump(db, "UPDATE consent_records SET updated_on = MAX(?1, updated_on + 1) WHERE object_id = ?2");
+            bump.Bind(1, nowMs).Bind(2, recordId);
+            bump.Step();
+            if (bump.Failed()) return false;
+        }
+        result = FindOn(db, playerId);
+        return result.has_value();
+    });
+    if (!ok) return std::nullopt;
+    return result;
 }
 
 int64_t ConsentStore::Count() {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <iterator>
 
 #include "core/Debugger.h"
@@ -15,6 +16,8 @@ using ZDCore::Subsystem;
 // Milliseconds a connection waits on a lock held by another process before giving up. Inside the process
 // writers take turns on the writer lock, so this only matters when a second program opens the file.
 constexpr int BUSY_TIMEOUT_MS = 5000;
+// How often the checkpointer folds the write-ahead log back into the database file.
+constexpr auto CHECKPOINT_INTERVAL = std::chrono::milliseconds(500);
 
 // The schema, one entry per version; entry i brings a database from version i to i + 1. Never edit an
 // entry that has shipped: add a new one.
@@ -74,7 +77,6 @@ CREATE TABLE analytics_events (
     force_record            INTEGER NOT NULL,
     received_on             INTEGER NOT NULL
 );
-CREATE INDEX analytics_events_player ON analytics_events(player_id);
 CREATE TABLE records (
     object_id   TEXT PRIMARY KEY,
     object_type TEXT NOT NULL,
@@ -205,17 +207,38 @@ int Database::SchemaVersion() { return SCHEMA_VERSION; }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, std::string& error) {
     std::unique_ptr<Database> database(new Database(path));
-    auto connection = Connection::Open(path, error);
-    if (!connection) return nullptr;
-    if (!database->Migrate(*connection, error)) return nullptr;
-    database->Return(std::move(connection));
+    database->m_writer = Connection::Open(path, error);
+    if (!database->m_writer) return nullptr;
+    if (!database->Migrate(*database->m_writer, error)) return nullptr;
+    // The writer never checkpoints itself (a checkpoint copies pages and syncs the file, which would stall
+    // every queued write); the checkpointer thread does it on its own connection, beside the writes.
+    // The writer's page cache is large because it touches every table's newest pages on every commit.
+    if (!database->m_writer->Exec("PRAGMA wal_autocheckpoint=0") ||
+        !database->m_writer->Exec("PRAGMA cache_size=-65536")) {
+        error = sqlite3_errmsg(database->m_writer->Handle());
+        return nullptr;
+    }
+    auto checkpointer = Connection::Open(path, error);
+    if (!checkpointer) return nullptr;
+    database->m_writerThread = std::thread([db = database.get()] { db->WriterLoop(); });
+    database->m_checkpointThread =
+        std::thread([db = database.get(), c = std::move(checkpointer)]() mutable { db->CheckpointLoop(*c); });
     return database;
 }
 
 Database::~Database() {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queued.notify_one();
+    m_stopCheckpoints.notify_one();
+    if (m_writerThread.joinable()) m_writerThread.join();
+    if (m_checkpointThread.joinable()) m_checkpointThread.join();
     // Closing the last connection checkpoints the WAL into the main file.
     std::lock_guard lock(m_poolMutex);
     m_idle.clear();
+    m_writer.reset();
 }
 
 bool Database::Migrate(Connection& connection, std::string& error) {
@@ -233,7 +256,6 @@ bool Database::Migrate(Connection& connection, std::string& error) {
                 ", this build knows " + std::to_string(SCHEMA_VERSION) + ")";
         return false;
     }
-    std::lock_guard writer(m_writerMutex);
     for (int v = version; v < SCHEMA_VERSION; ++v) {
         // Each step and its version number commit together, so an interrupted upgrade resumes cleanly.
         const std::string setVersion = "PRAGMA user_version = " + std::to_string(v + 1);
@@ -279,25 +301,66 @@ Database::Lease Database::Read() {
     return Lease(*this, std::move(connection));
 }
 
-Database::WriteTransaction::WriteTransaction(Database& owner)
-    : m_writer(owner.m_writerMutex), m_lease(owner.Read()) {
-    m_began = m_lease && m_lease->Exec("BEGIN IMMEDIATE");
+bool Database::Write(const WriteWork& work) {
+    PendingWrite pending{&work};
+    std::unique_lock lock(m_queueMutex);
+    if (m_stopping || !m_writer) return false;
+    m_queue.push_back(&pending);
+    m_queued.notify_one();
+    m_finished.wait(lock, [&] { return pending.done; });
+    return pending.ok;
 }
 
-Database::WriteTransaction::~WriteTransaction() {
-    if (m_began && !m_done) m_lease->Exec("ROLLBACK");
+void Database::WriterLoop() {
+    std::vector<PendingWrite*> batch;
+    while (true) {
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queued.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping, and nothing left to write
+            batch.swap(m_queue);
+        }
+        Commit(batch);
+        {
+            std::lock_guard lock(m_queueMutex);
+            for (PendingWrite* p : batch) p->done = true;
+        }
+        m_finished.notify_all();
+        batch.clear();
+    }
 }
 
-bool Database::WriteTransaction::Commit() {
-    if (!m_began || m_done) return false;
-    m_done = true;
-    if (m_lease->Exec("COMMIT")) return true;
-    m_lease->Exec("ROLLBACK");
-    return false;
+void Database::CheckpointLoop(Connection& connection) {
+    std::unique_lock lock(m_queueMutex);
+    while (!m_stopping) {
+        m_stopCheckpoints.wait_for(lock, CHECKPOINT_INTERVAL, [&] { return m_stopping; });
+        lock.unlock();
+        // PASSIVE: copies what it can without waiting for readers or the writer.
+        sqlite3_wal_checkpoint_v2(connection.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
 }
 
-std::unique_ptr<Database::WriteTransaction> Database::Write() {
-    return std::unique_ptr<WriteTransaction>(new WriteTransaction(*this));
+void Database::Commit(const std::vector<PendingWrite*>& batch) {
+    Connection& db = *m_writer;
+    if (!db.Exec("BEGIN IMMEDIATE")) return;  // every unit stays not ok
+    for (PendingWrite* p : batch) {
+        // A savepoint per unit: a unit that fails takes back only its own changes.
+        Statement(db, "SAVEPOINT unit").Step();
+        bool ok = false;
+        try {
+            ok = (*p->work)(db);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) Statement(db, "ROLLBACK TO unit").Step();
+        Statement(db, "RELEASE unit").Step();
+        p->ok = ok;
+    }
+    if (!db.Exec("COMMIT")) {
+        db.Exec("ROLLBACK");
+        for (PendingWrite* p : batch) p->ok = false;
+    }
 }
 
 }  // namespace Nimbo

@@ -3,17 +3,25 @@
 // migrations (PRAGMA user_version), and a pool of connections shared by the HTTP worker threads.
 //
 // Every statement is a compile-time SQL text prepared once per connection and bound with values; no SQL is
-// ever built from input. Writers are serialised inside the process (one write transaction at a time), so
-// SQLite never has to make a writer wait through its busy handler; readers run concurrently (WAL).
+// ever built from input. All writing goes through one writer thread with its own connection, which runs the
+// writes queued by the request threads together in one transaction (group commit): SQLite never makes a
+// writer wait in its busy handler, and a burst of small writes costs one commit. Readers run concurrently
+// on pooled connections (WAL).
 //
-// Ownership: Database owns its connections; a Lease borrows one for the length of a scope; a Statement
-// borrows a prepared statement from the leased connection and resets it when it goes out of scope.
+// A checkpointer thread folds the write-ahead log into the database file twice a second, so the writer never
+// pays for it.
+//
+// Ownership: Database owns its connections, the writer thread and the checkpointer thread; a Lease borrows a reading connection for
+// the length of a scope; a Statement borrows a prepared statement and resets it when it goes out of scope.
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -116,40 +124,44 @@ public:
     /// Borrows a connection for reading (any number at once).
     Lease Read();
 
-    /// An IMMEDIATE write transaction on a leased connection, holding the process's writer lock. Rolls back
-    /// when destroyed without Commit.
-    class WriteTransaction {
-    public:
-        ~WriteTransaction();
-        WriteTransaction(WriteTransaction&&) = delete;
-        /// False when the transaction could not begin; the caller then answers an internal error.
-        bool Began() const { return m_began; }
-        /// The connection to run the transaction's statements on.
-        Connection& Db() { return *m_lease; }
-        /// Commits; false (and rolled back) on failure.
-        bool Commit();
-
-    private:
-        friend class Database;
-        WriteTransaction(Database& owner);
-        std::unique_lock<std::mutex> m_writer;
-        Lease m_lease;
-        bool m_began = false;
-        bool m_done = false;
-    };
-
-    /// Begins a write transaction (blocks while another thread writes).
-    std::unique_ptr<WriteTransaction> Write();
+    /// One unit of writing. It runs on the writer thread, on the writer's connection, inside a transaction
+    /// shared with the other units queued meanwhile. Returning false (or throwing) undoes everything this
+    /// unit wrote; the other units of the same commit are kept.
+    using WriteWork = std::function<bool(Connection&)>;
+    /// Queues `work` and waits until the transaction that ran it has been committed (group commit: one
+    /// commit serves every write that arrived while the previous one was being made). True when the work
+    /// returned true and its transaction committed; results the work stored for the caller are only
+    /// meaningful then. Any thread but the writer thread itself.
+    bool Write(const WriteWork& work);
 
 private:
+    /// A queued unit of writing and its outcome (lives on the waiting caller's stack).
+    struct PendingWrite {
+        const WriteWork* work;
+        bool done = false;
+        bool ok = false;
+    };
+
     explicit Database(std::string path) : m_path(std::move(path)) {}
     bool Migrate(Connection& connection, std::string& error);
     void Return(std::unique_ptr<Connection> connection);
+    void WriterLoop();
+    void CheckpointLoop(Connection& connection);
+    void Commit(const std::vector<PendingWrite*>& batch);
 
     std::string m_path;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
-    std::mutex m_writerMutex;
+
+    std::unique_ptr<Connection> m_writer;  // used by the writer thread only
+    std::mutex m_queueMutex;               // guards m_queue, m_stopping and every PendingWrite's flags
+    std::condition_variable m_queued;      // the writer waits for work
+    std::condition_variable m_finished;    // callers wait for their commit
+    std::condition_variable m_stopCheckpoints;
+    std::vector<PendingWrite*> m_queue;
+    bool m_stopping = false;
+    std::thread m_writerThread;
+    std::thread m_checkpointThread;
 };
 
 }  // namespace Nimbo

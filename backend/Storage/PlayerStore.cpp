@@ -43,23 +43,26 @@ std::optional<PlayerRow> FindOn(Connection& db, const std::string& objectId) {
 }  // namespace
 
 PlayerStore::InsertResult PlayerStore::Insert(const PlayerRow& p) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return InsertResult::Failed;
-    Statement insert(tx->Db(),
-                     "INSERT INTO players (object_id, install_id, game_edition_id, game_edition_version, locale, "
-                     "country, push_notification_token, advertising_id, vendor_id, facebook_business_token, "
-                     "facebook_id, name, client_ab_groups, acquisition, status, player_type, created_on, "
-                     "updated_on, last_active) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
-    insert.Bind(1, p.objectId).Bind(2, p.installId).Bind(3, p.gameEditionId).Bind(4, p.gameEditionVersion);
-    insert.Bind(5, p.locale).Bind(6, p.country).Bind(7, p.pushNotificationToken).Bind(8, p.advertisingId);
-    insert.Bind(9, p.vendorId).Bind(10, p.facebookBusinessToken).Bind(11, p.facebookId).Bind(12, p.name);
-    insert.Bind(13, p.clientAbGroupsJson).Bind(14, p.acquisitionJson).Bind(15, p.status).Bind(16, p.playerType);
-    insert.Bind(17, p.createdOn).Bind(18, p.updatedOn).Bind(19, p.lastActive);
-    insert.Step();
-    if (insert.ConstraintFailed()) return InsertResult::IdTaken;
-    if (insert.Failed()) return InsertResult::Failed;
-    return tx->Commit() ? InsertResult::Inserted : InsertResult::Failed;
+    bool taken = false;
+    const bool ok = m_database.Write([&](Connection& db) {
+        Statement insert(
+            db,
+            "INSERT INTO players (object_id, install_id, game_edition_id, game_edition_version, locale, "
+            "country, push_notification_token, advertising_id, vendor_id, facebook_business_token, "
+            "facebook_id, name, client_ab_groups, acquisition, status, player_type, created_on, "
+            "updated_on, last_active) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+        insert.Bind(1, p.objectId).Bind(2, p.installId).Bind(3, p.gameEditionId).Bind(4, p.gameEditionVersion);
+        insert.Bind(5, p.locale).Bind(6, p.country).Bind(7, p.pushNotificationToken).Bind(8, p.advertisingId);
+        insert.Bind(9, p.vendorId).Bind(10, p.facebookBusinessToken).Bind(11, p.facebookId).Bind(12, p.name);
+        insert.Bind(13, p.clientAbGroupsJson).Bind(14, p.acquisitionJson).Bind(15, p.status).Bind(16, p.playerType);
+        insert.Bind(17, p.createdOn).Bind(18, p.updatedOn).Bind(19, p.lastActive);
+        insert.Step();
+        taken = insert.ConstraintFailed();
+        return !insert.Failed();
+    });
+    if (ok) return InsertResult::Inserted;
+    return taken ? InsertResult::IdTaken : InsertResult::Failed;
 }
 
 std::optional<PlayerRow> PlayerStore::Find(const std::string& objectId) {
@@ -77,11 +80,10 @@ bool PlayerStore::Exists(const std::string& objectId) {
 }
 
 std::optional<PlayerRow> PlayerStore::Update(const std::string& objectId, const PlayerUpdate& u, int64_t nowMs) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return std::nullopt;
-    {
+    std::optional<PlayerRow> player;
+    const bool ok = m_database.Write([&](Connection& db) {
         // NULL parameters keep the column (COALESCE), so one statement serves every combination of fields.
-        Statement update(tx->Db(),
+        Statement update(db,
                          "UPDATE players SET "
                          "country = COALESCE(?1, country), "
                          "push_notification_token = COALESCE(?2, push_notification_token), "
@@ -99,20 +101,21 @@ std::optional<PlayerRow> PlayerStore::Update(const std::string& objectId, const 
         update.Bind(5, u.facebookBusinessToken).Bind(6, u.facebookId).Bind(7, u.name).Bind(8, u.appendAcquisitionJson);
         update.Bind(9, nowMs).Bind(10, objectId);
         update.Step();
-        if (update.Failed()) return std::nullopt;
-    }
-    auto player = FindOn(tx->Db(), objectId);
-    if (!player || !tx->Commit()) return std::nullopt;
+        if (update.Failed()) return false;
+        player = FindOn(db, objectId);
+        return player.has_value();
+    });
+    if (!ok) return std::nullopt;
     return player;
 }
 
 void PlayerStore::Touch(const std::string& objectId, int64_t nowMs) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return;
-    Statement update(tx->Db(), "UPDATE players SET last_active = ?1 WHERE object_id = ?2");
-    update.Bind(1, nowMs).Bind(2, objectId);
-    update.Step();
-    if (!update.Failed()) tx->Commit();
+    m_database.Write([&](Connection& db) {
+        Statement update(db, "UPDATE players SET last_active = ?1 WHERE object_id = ?2");
+        update.Bind(1, nowMs).Bind(2, objectId);
+        update.Step();
+        return !update.Failed();
+    });
 }
 
 int64_t PlayerStore::Count() {

@@ -19,50 +19,53 @@ std::optional<RecordRow> FindOn(Connection& db, const std::string& objectId) {
 
 std::optional<std::vector<RecordRow>> RecordStore::Publish(const std::vector<RecordInput>& records,
                                                            const std::vector<std::string>& types, int64_t nowMs) {
-    auto tx = m_database.Write();
-    if (!tx->Began()) return std::nullopt;
-    Connection& db = tx->Db();
-
     std::vector<RecordRow> rows;
-    std::unordered_set<std::string> published;
-    for (const RecordInput& in : records) {
-        {
-            Statement upsert(db, "INSERT INTO records (object_id, object_type, body, created_on, updated_on, deleted_on) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?4, 0) "
-                                 "ON CONFLICT (object_id) DO UPDATE SET object_type = excluded.object_type, "
-                                 "body = excluded.body, updated_on = MAX(?4, records.updated_on + 1), deleted_on = 0 "
-                                 "WHERE records.body != excluded.body OR records.object_type != excluded.object_type "
-                                 "OR records.deleted_on != 0");
-            upsert.Bind(1, in.objectId).Bind(2, in.objectType).Bind(3, in.bodyJson).Bind(4, nowMs);
-            upsert.Step();
-            if (upsert.Failed()) return std::nullopt;
-        }
-        auto row = FindOn(db, in.objectId);
-        if (!row) return std::nullopt;
-        rows.push_back(std::move(*row));
-        published.insert(in.objectId);
-    }
-
-    for (const std::string& type : types) {
-        std::vector<std::string> retire;
-        {
-            Statement query(db, "SELECT object_id FROM records WHERE object_type = ?1 AND deleted_on = 0");
-            query.Bind(1, type);
-            while (query.Step()) {
-                std::string id = query.Text(0);
-                if (!published.count(id)) retire.push_back(std::move(id));
+    const bool ok = m_database.Write([&](Connection& db) {
+        rows.clear();
+        std::unordered_set<std::string> published;
+        for (const RecordInput& in : records) {
+            {
+                Statement upsert(
+                    db,
+                    "INSERT INTO records (object_id, object_type, body, created_on, updated_on, deleted_on) "
+                    "VALUES (?1, ?2, ?3, ?4, ?4, 0) "
+                    "ON CONFLICT (object_id) DO UPDATE SET object_type = excluded.object_type, "
+                    "body = excluded.body, updated_on = MAX(?4, records.updated_on + 1), deleted_on = 0 "
+                    "WHERE records.body != excluded.body OR records.object_type != excluded.object_type "
+                    "OR records.deleted_on != 0");
+                upsert.Bind(1, in.objectId).Bind(2, in.objectType).Bind(3, in.bodyJson).Bind(4, nowMs);
+                upsert.Step();
+                if (upsert.Failed()) return false;
             }
-            if (query.Failed()) return std::nullopt;
+            auto row = FindOn(db, in.objectId);
+            if (!row) return false;
+            rows.push_back(std::move(*row));
+            published.insert(in.objectId);
         }
-        for (const std::string& id : retire) {
-            Statement update(db, "UPDATE records SET deleted_on = ?1, updated_on = MAX(?1, updated_on + 1) "
+
+        for (const std::string& type : types) {
+            std::vector<std::string> retire;
+            {
+                Statement query(db, "SELECT object_id FROM records WHERE object_type = ?1 AND deleted_on = 0");
+                query.Bind(1, type);
+                while (query.Step()) {
+                    std::string id = query.Text(0);
+                    if (!published.count(id)) retire.push_back(std::move(id));
+                }
+                if (query.Failed()) return false;
+            }
+            for (const std::string& id : retire) {
+                Statement update(db,
+                                 "UPDATE records SET deleted_on = ?1, updated_on = MAX(?1, updated_on + 1) "
                                  "WHERE object_id = ?2");
-            update.Bind(1, nowMs).Bind(2, id);
-            update.Step();
-            if (update.Failed()) return std::nullopt;
+                update.Bind(1, nowMs).Bind(2, id);
+                update.Step();
+                if (update.Failed()) return false;
+            }
         }
-    }
-    if (!tx->Commit()) return std::nullopt;
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return rows;
 }
 
