@@ -7,10 +7,7 @@
 
 namespace Engine {
 namespace {
-detail::EnabledList<Camera>& Cameras() {
-    static detail::EnabledList<Camera> list;
-    return list;
-}
+auto& Cameras() { return detail::EnabledList<Camera>::Of(); }
 }  // namespace
 
 Camera::~Camera() { Cameras().Remove(this); }

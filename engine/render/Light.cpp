@@ -4,10 +4,7 @@
 
 namespace Engine {
 namespace {
-detail::EnabledList<Light>& Lights() {
-    static detail::EnabledList<Light> list;
-    return list;
-}
+auto& Lights() { return detail::EnabledList<Light>::Of(); }
 }  // namespace
 
 Light::~Light() { Lights().Remove(this); }

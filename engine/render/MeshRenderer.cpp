@@ -6,10 +6,7 @@
 
 namespace Engine {
 namespace {
-detail::EnabledList<MeshRenderer>& Renderers() {
-    static detail::EnabledList<MeshRenderer> list;
-    return list;
-}
+auto& Renderers() { return detail::EnabledList<MeshRenderer>::Of(); }
 }  // namespace
 
 MeshRenderer::~MeshRenderer() { Renderers().Remove(this); }

@@ -21,6 +21,11 @@ public:
     }
     /// The items, oldest enable first.
     const std::vector<T*>& items() const { return m_items; }
+    /// The process-wide list of T (one world runs at a time).
+    static EnabledList& Of() {
+        static EnabledList list;
+        return list;
+    }
 
 private:
     std::vector<T*> m_items;
