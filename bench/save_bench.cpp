@@ -116,6 +116,17 @@ void TouchEveryBucket(ZDCore::SaveDataManager& s, int round) {
     s.SetInt(BucketGameplaySubmodule::PROGRESS_MANAGER_LEVEL, "", 0);
 }
 
+/// Starts the preferences store empty and writes a returning player's saved state to disk.
+void WriteReturningPlayersSave() {
+    DataFolder();
+    Engine::Preferences::DeleteAll();
+    ZDCore::SaveDataManager store;
+    BenchProject project;
+    store.Initialise(&project);
+    TouchEveryBucket(store, 1);
+    store.Save();
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -154,15 +165,7 @@ void BM_SaveToDiskOnlyEncodeAndCompress(benchmark::State& state) {
 BENCHMARK(BM_SaveToDiskOnlyEncodeAndCompress)->Unit(benchmark::kMicrosecond);
 
 void BM_OneFsyncedWriteOfTheSameBytes(benchmark::State& state) {
-    DataFolder();
-    Engine::Preferences::DeleteAll();
-    {
-        ZDCore::SaveDataManager store;
-        BenchProject project;
-        store.Initialise(&project);
-        TouchEveryBucket(store, 1);
-        store.Save();
-    }
+    WriteReturningPlayersSave();
     const std::string bytes = FileBytes(Engine::Preferences::FilePath());
     const std::string path = DataFolder() + "/raw-write.bin";
     for (auto _ : state) {
@@ -181,16 +184,7 @@ void BM_OneFsyncedWriteOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(BM_OneFsyncedWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUpSequenceInAFreshWorld(benchmark::State& state) {
-    DataFolder();
-    Engine::Preferences::DeleteAll();
-    {
-        // a returning player's saved state, on disk
-        ZDCore::SaveDataManager store;
-        BenchProject project;
-        store.Initialise(&project);
-        TouchEveryBucket(store, 1);
-        store.Save();
-    }
+    WriteReturningPlayersSave();
     for (auto _ : state) {
         state.PauseTiming();
         Engine::Preferences::ResetForTests(DataFolder());  // the file is read again, as at a process start

@@ -114,8 +114,6 @@ const JsonValue* SaveDataManager::Lookup(std::string_view key, std::string_view 
     return bucket->GetValue(FullKey(key, subKey));
 }
 
-bool SaveDataManager::HasLegacy(std::string_view key) { return Engine::Preferences::HasKey(std::string(key)); }
-
 BucketBase* SaveDataManager::BucketForWrite(std::string_view key, std::string_view operation) const {
     BucketBase* bucket = m_keyBucketDict.Find(key);
     Debugger::Assert(bucket != nullptr,
@@ -125,13 +123,27 @@ BucketBase* SaveDataManager::BucketForWrite(std::string_view key, std::string_vi
     return bucket;
 }
 
+namespace {
+
+// The int, float and string getters: no owning bucket -> the default; the bucket's value converted by
+// `convert`; else the legacy preferences entry under the bare key, read by `legacy`; else the default.
+template <class T, class Convert, class Legacy>
+T ReadTyped(const JsonValue* v, bool registered, std::string_view key, T def, Convert convert, Legacy legacy) {
+    if (!registered) return def;
+    if (v) return convert(*v, def);
+    std::string bare(key);
+    if (Engine::Preferences::HasKey(bare)) return legacy(bare, def);
+    return def;
+}
+
+}  // namespace
+
 int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const {
     bool registered = false;
     const JsonValue* v = Lookup(key, subKey, registered);
-    if (!registered) return defaultValue;
-    if (v) return v->IsNumber() ? v->GetInt32(defaultValue) : defaultValue;
-    if (HasLegacy(key)) return Engine::Preferences::GetInt(std::string(key), defaultValue);
-    return defaultValue;
+    return ReadTyped(
+        v, registered, key, defaultValue, [](const JsonValue& j, int d) { return j.IsNumber() ? j.GetInt32(d) : d; },
+        [](const std::string& k, int d) { return Engine::Preferences::GetInt(k, d); });
 }
 
 bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, bool defaultValue) const {
@@ -141,10 +153,9 @@ bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, boo
 float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, float defaultValue) const {
     bool registered = false;
     const JsonValue* v = Lookup(key, subKey, registered);
-    if (!registered) return defaultValue;
-    if (v) return v->IsNumber() ? v->GetFloat(defaultValue) : defaultValue;
-    if (HasLegacy(key)) return Engine::Preferences::GetFloat(std::string(key), defaultValue);
-    return defaultValue;
+    return ReadTyped(
+        v, registered, key, defaultValue, [](const JsonValue& j, float d) { return j.IsNumber() ? j.GetFloat(d) : d; },
+        [](const std::string& k, float d) { return Engine::Preferences::GetFloat(k, d); });
 }
 
 int64_t SaveDataManager::GetLong(std::string_view key, std::string_view subKey, int64_t defaultValue) const {
@@ -158,10 +169,10 @@ std::string SaveDataManager::GetString(std::string_view key, std::string_view su
                                        std::string_view defaultValue) const {
     bool registered = false;
     const JsonValue* v = Lookup(key, subKey, registered);
-    if (!registered) return std::string(defaultValue);
-    if (v) return v->IsString() ? v->AsString() : std::string(defaultValue);
-    if (HasLegacy(key)) return Engine::Preferences::GetString(std::string(key), std::string(defaultValue));
-    return std::string(defaultValue);
+    return ReadTyped(
+        v, registered, key, std::string(defaultValue),
+        [](const JsonValue& j, const std::string& d) { return j.IsString() ? j.AsString() : d; },
+        [](const std::string& k, const std::string& d) { return Engine::Preferences::GetString(k, d); });
 }
 
 void SaveDataManager::SetInt(std::string_view key, std::string_view subKey, int value) {

@@ -124,8 +124,6 @@ private:
     BucketBase* BucketForWrite(std::string_view key, std::string_view operation) const;
     /// The value under key+subKey and its owner; `registered` is false for a key no bucket owns.
     const Utils::JsonValue* Lookup(std::string_view key, std::string_view subKey, bool& registered) const;
-    /// True when the bucket lacks the value and a legacy entry exists under the bare key.
-    static bool HasLegacy(std::string_view key);
     static std::string FullKey(std::string_view key, std::string_view subKey);
 
     IDelegate* m_delegate = nullptr;

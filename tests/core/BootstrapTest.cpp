@@ -108,6 +108,11 @@ TEST_F(BootstrapTest, GameObjectsComeAliveLastAndReadSavedValuesInTheirAwake) {
         };
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"first:41:2:1", "second:42"}));
+
+    // the facade's increment on a key never written starts from 0 and stores the sum
+    EXPECT_EQ(Zandor::IncrementAndSetInt("test_int", "never_written", 3), 3);
+    EXPECT_EQ(Zandor::GetInt("test_int", -1, "never_written"), 3);
+    EXPECT_EQ(Zandor::IncrementAndSetInt("test_int", "never_written"), 4);
 }
 
 TEST_F(BootstrapTest, AnEmptyEntryInTheExecutionOrderIsReportedAndTheRestSwitchedOn) {

@@ -216,14 +216,6 @@ TEST_F(SaveDataManagerTest, TypedGettersFollowTheStoredKind) {
     EXPECT_FLOAT_EQ(store->GetFloat("p_float", "", -1.f), -1.f);
 }
 
-TEST_F(SaveDataManagerTest, IncrementOfANewKeyStartsFromZero) {
-    auto store = MakeStore(m_delegate);
-    // what CoreAccess::IncrementAndSetInt does, on the store's operations
-    int sum = store->GetInt("p_int", "new", 0) + 5;
-    store->SetInt("p_int", "new", sum);
-    EXPECT_EQ(store->GetInt("p_int", "new", -1), 5);
-}
-
 TEST_F(SaveDataManagerTest, OldUncompressedEntryLoadsAndTheNextWriteUsesTheEnvelope) {
     Preferences::SetString("BUCKET_RATING", R"({"RATING_SHOWN": 1})");
     Preferences::Save();

@@ -29,24 +29,20 @@ protected:
 
 TEST_F(UmbrellaTest, SomeSlotsKeepTheirFirstAccessObjectOthersAreReplaced) {
     Umbrella& u = Umbrella::Instance();
-    u.InitialiseCoreUmbrella(nullptr, nullptr, {}, nullptr, nullptr, nullptr);
-    u.InitialiseAnalyticsUmbrella(nullptr);
-    u.InitialiseLocalisationUmbrella(nullptr);
-    u.InitialiseRatingUmbrella(nullptr);
-    u.InitialiseAudioUmbrella(nullptr);
-    u.InitialiseMarketUmbrella(nullptr);
-    u.InitialiseServerUmbrella(nullptr, nullptr);
-    u.InitialiseCrossPromotionUmbrella(nullptr, nullptr);
+    auto initialiseAll = [&u] {
+        u.InitialiseCoreUmbrella(nullptr, nullptr, {}, nullptr, nullptr, nullptr);
+        u.InitialiseAnalyticsUmbrella(nullptr);
+        u.InitialiseLocalisationUmbrella(nullptr);
+        u.InitialiseRatingUmbrella(nullptr);
+        u.InitialiseAudioUmbrella(nullptr);
+        u.InitialiseMarketUmbrella(nullptr);
+        u.InitialiseServerUmbrella(nullptr, nullptr);
+        u.InitialiseCrossPromotionUmbrella(nullptr, nullptr);
+    };
+    initialiseAll();
     const void* kept[] = {u.Core(), u.Analytics(), u.Localisation(), u.Rating()};
     const void* replaced[] = {u.Audio(), u.Market(), u.Server(), u.CrossPromotion()};
-    u.InitialiseCoreUmbrella(nullptr, nullptr, {}, nullptr, nullptr, nullptr);
-    u.InitialiseAnalyticsUmbrella(nullptr);
-    u.InitialiseLocalisationUmbrella(nullptr);
-    u.InitialiseRatingUmbrella(nullptr);
-    u.InitialiseAudioUmbrella(nullptr);
-    u.InitialiseMarketUmbrella(nullptr);
-    u.InitialiseServerUmbrella(nullptr, nullptr);
-    u.InitialiseCrossPromotionUmbrella(nullptr, nullptr);
+    initialiseAll();
     const void* keptAfter[] = {u.Core(), u.Analytics(), u.Localisation(), u.Rating()};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(kept[i], keptAfter[i]) << i;
     // a fresh object is allocated before the old one is freed, so the addresses differ
