@@ -27,6 +27,7 @@ struct PhysicsWorld::Object {
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool ccd = false;
+    bool round = false;  // has a sphere or capsule: it can roll
     float minExtent = 0.0f;
     std::vector<PhysicsId> riders;
     std::vector<PhysicsId> joints;
@@ -118,7 +119,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& s) {
     return std::make_unique<btEmptyShape>();
 }
 
-constexpr int SOLVER_ITERATIONS = 20;
+constexpr int SOLVER_ITERATIONS = 10;
 constexpr int JOINT_SOLVER_ITERATIONS = 40;  // joints get more: a stretched ragdoll looks broken
 constexpr float JOINT_LINEAR_ERP = 0.8f;     // how much of a joint's stretch is corrected per step
 constexpr float MAX_MIDDLE_ANGLE = 1.48f;    // the middle Euler axis must stay clear of 90 degrees
@@ -182,11 +183,13 @@ void PhysicsWorld::BuildShape(Object& o, const std::vector<PhysicsShapeDesc>& sh
     o.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
     o.minExtent = 0.0f;
     o.ccd = false;
+    o.round = false;
     if (shapes.empty()) {
         o.shape = std::make_unique<btEmptyShape>();
         return;
     }
     o.minExtent = MinExtentOf(shapes[0]);
+    for (const auto& s : shapes) o.round = o.round || s.kind != PhysicsShapeDesc::Kind::Box;
     for (const auto& s : shapes) o.minExtent = std::min(o.minExtent, MinExtentOf(s));
     if (shapes.size() == 1) {
         // One shape needs no compound: the body sits on the shape itself.
@@ -231,6 +234,10 @@ void PhysicsWorld::ApplyMassProps(Object& o) {
     auto* rb = btRigidBody::upcast(o.co.get());
     if (!rb) return;
     rb->setDamping(DampingOf(o.drag), DampingOf(o.angularDrag));
+    // Without rolling friction a capsule or sphere lying on the floor rolls for ever and never sleeps.
+    // Boxes do not roll; leaving it off them saves the solver two rows per contact.
+    rb->setRollingFriction(o.round ? ROLLING_FRICTION : 0.0f);
+    rb->setSpinningFriction(o.round ? ROLLING_FRICTION : 0.0f);
     if (o.motion == PhysicsMotion::Kinematic) {
         rb->setMassProps(0.0f, btVector3(0, 0, 0));
         rb->setCollisionFlags((rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
@@ -278,9 +285,6 @@ PhysicsId PhysicsWorld::AddBody(const PhysicsBodyDesc& desc) {
     rb->setUserIndex(int(o->id));
     o->co = std::move(rb);
     auto* body = static_cast<btRigidBody*>(o->co.get());
-    // Without rolling friction a capsule or sphere lying on the floor rolls for ever and never sleeps.
-    body->setRollingFriction(ROLLING_FRICTION);
-    body->setSpinningFriction(ROLLING_FRICTION);
     ApplyMassProps(*o);
     m_world->addRigidBody(body);
     // addRigidBody resets gravity for dynamic bodies; put back the body's own choice.
