@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -94,6 +95,12 @@ bool SameDescs(const std::vector<PhysicsShapeDesc>& a, const std::vector<Physics
 
 bool Usable(const Object* o) { return o && !o->IsPendingDestroy(); }
 
+template <class P>
+void LogHandlerError(const GameObject& object, const P& p, const char* what) {
+    const char* hook = p.trigger ? (p.exit ? "OnTriggerExit" : "OnTriggerEnter") : (p.exit ? "OnCollisionExit" : "OnCollisionEnter");
+    Log::Write(LogSeverity::Error, "Physics", std::string(hook) + " on '" + object.name() + "' threw: " + what);
+}
+
 }  // namespace
 
 // ---- life ------------------------------------------------------------------------------------------
@@ -157,14 +164,13 @@ void PhysicsSystem::Unregister(Rigidbody& body) {
     std::erase(m_bodyOrder, &body);
     if (PhysicsId id = body.m_bodyId) {
         m_world.Remove(id);  // takes its riding triggers and joints with it
-        m_entries.erase(id);
-        std::erase_if(m_pairSides, [id](const auto& kv) { return PhysicsId(kv.first >> 32) == id || PhysicsId(kv.first) == id; });
+        Forget(id);
     }
     for (Collider* c : m_colliders) {
         if (c->m_attached != &body) continue;
         c->m_attached = nullptr;
         if (c->m_objectId && !m_world.Contains(c->m_objectId)) {
-            m_entries.erase(c->m_objectId);
+            Forget(c->m_objectId);
             c->m_objectId = 0;
         }
     }
@@ -180,12 +186,15 @@ void PhysicsSystem::Register(Collider& collider) {
     m_dirty = true;
 }
 
-void PhysicsSystem::RemoveObjectOf(Collider& c) {
-    if (!c.m_objectId) return;
-    const PhysicsId id = c.m_objectId;
-    m_world.Remove(id);
+void PhysicsSystem::Forget(PhysicsId id) {
     m_entries.erase(id);
     std::erase_if(m_pairSides, [id](const auto& kv) { return PhysicsId(kv.first >> 32) == id || PhysicsId(kv.first) == id; });
+}
+
+void PhysicsSystem::RemoveObjectOf(Collider& c) {
+    if (!c.m_objectId) return;
+    m_world.Remove(c.m_objectId);
+    Forget(c.m_objectId);
     c.m_objectId = 0;
 }
 
@@ -327,7 +336,7 @@ void PhysicsSystem::BuildJoints() {
         j->m_builtBody = 0;
         j->m_builtConnected = 0;
         if (!ready) {
-            if (!ownId) m_jointsDirty = true;  // try again once the body is in the world
+            m_jointsDirty = true;  // try again once both bodies are in the world
             continue;
         }
         // Joint frame on this body: x = twist axis, z = first swing axis, at the anchor.
@@ -507,15 +516,22 @@ void PhysicsSystem::Deliver(const Pending& p, bool toA) {
         for (const auto& c : object->components()) m_receivers.push_back(c.get());
         for (Component* c : m_receivers) {
             if (!Usable(c) || !Usable(object)) continue;
-            if (p.trigger) {
-                if (p.exit)
-                    c->OnTriggerExit(*otherCollider);
-                else
-                    c->OnTriggerEnter(*otherCollider);
-            } else if (p.exit) {
-                c->OnCollisionExit(*collision);
-            } else {
-                c->OnCollisionEnter(*collision);
+            // A throwing handler must not cost the other receivers their messages: log and carry on.
+            try {
+                if (p.trigger) {
+                    if (p.exit)
+                        c->OnTriggerExit(*otherCollider);
+                    else
+                        c->OnTriggerEnter(*otherCollider);
+                } else if (p.exit) {
+                    c->OnCollisionExit(*collision);
+                } else {
+                    c->OnCollisionEnter(*collision);
+                }
+            } catch (const std::exception& e) {
+                LogHandlerError(*object, p, e.what());
+            } catch (...) {
+                LogHandlerError(*object, p, "unknown exception");
             }
         }
     }

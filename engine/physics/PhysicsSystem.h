@@ -14,7 +14,8 @@
 // OnCollisionEnter/Exit (solid pairs: at least one side dynamic) or OnTriggerEnter/Exit (a trigger and at
 // least one rigidbody, kinematic included) to every component on each side's rigidbody object and, when
 // different, on the touching collider's object. Pairs where either side was destroyed are skipped.
-// Messages also reach disabled components (so a handler may switch itself back on).
+// Messages also reach disabled components (so a handler may switch itself back on). A handler that throws
+// is logged and the dispatch goes on.
 //
 // The transform's hasChanged flag is the physics system's: it clears it on the objects it mirrors.
 #include <cstdint>
@@ -102,6 +103,7 @@ private:
     bool ResolveSide(PhysicsId id, int shape, Side& out) const;
     void Deliver(const Pending& p, bool toA);
     void RemoveObjectOf(Collider& c);
+    void Forget(PhysicsId id);  // drops what the system knows about a removed physics object
 
     PhysicsWorld m_world;
     std::vector<Rigidbody*> m_bodies;      // registered, by instance id

@@ -2,6 +2,8 @@
 // messages arrive, and the falling kinematic character's first hit.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/World.h"
 #include "tests/engine/PhysicsFixture.h"
 
@@ -85,7 +87,9 @@ TEST_P(KinematicPushTest, KinematicIntoDynamicReportsOneEnterWithOverlap) {
     EXPECT_LT(Probe(pusher).First("enter")->normal.x, -0.9f);
     EXPECT_GT(target->transform().position().x, 0.05f) << "the target was pushed along";
     EXPECT_LE(Probe(target).Count("exit", "Pusher"), 1);
-    if (sweep) EXPECT_GT(onTarget.relativeVelocity.x, 1.f) << "the sweep gives the pusher its speed";
+    if (sweep) {
+        EXPECT_GT(onTarget.relativeVelocity.x, 1.f) << "the sweep gives the pusher its speed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TeleportAndSweep, KinematicPushTest, ::testing::Values(false, true));
@@ -280,4 +284,39 @@ TEST_F(PhysicsTest, DisabledColliderLeavesTheWorldAndComesBack) {
     Frame(120);
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.02f);
     EXPECT_EQ(Probe(box).Count("enter", "Floor"), 2);
+}
+
+// The replay's record trigger sits above the smashable as part of it: a trigger riding on a body reports
+// to its own object and to the body's, and never touches the body it rides on.
+TEST_F(PhysicsTest, TriggerRidingOnABodyReportsToBothObjects) {
+    Floor();
+    GameObject* smashable = Box("Smashable", {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, Motion::Dynamic);
+    GameObject* zone = GameObject::Create("RecordTrigger", &smashable->transform());
+    zone->transform().SetLocalPosition({0.f, 2.5f, 0.f});
+    auto* trigger = zone->AddComponent<BoxCollider>();
+    trigger->SetSize({2.f, 2.f, 2.f});
+    trigger->SetIsTrigger(true);
+    zone->AddComponent<ContactProbe>();
+    GameObject* faller = Box("Character", {0.f, 8.f, 0.f}, {0.6f, 0.6f, 0.6f}, Motion::Kinematic);
+    Frame(30);
+    EXPECT_EQ(trigger->attachedRigidbody(), &Body(smashable));
+    EXPECT_EQ(Probe(zone).Count("trigger-enter"), 0) << "the trigger does not touch its own body or the floor";
+
+    for (int i = 0; i < 20; ++i) {
+        Body(faller).SetPosition(faller->transform().position() - Vector3{0.f, 0.2f, 0.f});
+        Frame();
+    }
+    EXPECT_EQ(Probe(zone).Count("trigger-enter", "Character"), 1);
+    EXPECT_EQ(Probe(smashable).Count("trigger-enter", "Character"), 1) << "the body's object hears its trigger";
+    EXPECT_EQ(Probe(faller).Count("trigger-enter", "RecordTrigger"), 1);
+    EXPECT_TRUE(Probe(faller).First("trigger-enter")->otherHasBody);
+}
+
+TEST_F(PhysicsTest, ThrowingHandlerDoesNotStopOtherReceivers) {
+    GameObject* floor = Floor();
+    GameObject* box = Box("Box", {0.f, 0.45f, 0.f}, {1.f, 1.f, 1.f}, Motion::Dynamic);
+    Probe(floor).onEnter = [](const Collision&) { throw std::runtime_error("handler failed"); };
+    Frame(2);
+    EXPECT_EQ(Probe(floor).Count("enter", "Box"), 1);
+    EXPECT_EQ(Probe(box).Count("enter", "Floor"), 1);
 }
