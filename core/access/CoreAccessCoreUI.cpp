@@ -1,11 +1,14 @@
-// The core access object's core-UI operations. The core UI (information and force-connection popups, the
-// root canvas) is not part of this build yet: the popup is not shown and there is no canvas.
+// The core access object's core-UI operations: the information popup and the UI canvas, through the
+// core UI service (nothing without it).
+#include "core/CoreUI.h"
 #include "core/access/CoreAccess.h"
 
 namespace ZDCore {
 
-void Umbrella::CoreAccess::ShowPopUpInfo(std::function<void()>, const std::string&) {}
+void Umbrella::CoreAccess::ShowPopUpInfo(std::function<void()> closedCallback, const std::string& overrideBodyText) {
+    if (m_coreUI != nullptr) m_coreUI->ShowInfoPopUp(std::move(closedCallback), overrideBodyText);
+}
 
-Engine::Canvas* Umbrella::CoreAccess::GetCanvas() const { return nullptr; }
+Engine::Canvas* Umbrella::CoreAccess::GetCanvas() const { return m_coreUI ? m_coreUI->GetCanvas() : nullptr; }
 
 }  // namespace ZDCore
