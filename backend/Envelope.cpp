@@ -53,6 +53,13 @@ std::string Error(int status, std::string_view message) {
     return JsonSerializer::JsonEncode(JsonValue(std::move(body))).value_or("{}");
 }
 
+HttpResponse ErrorResponse(int status, std::string_view message) {
+    HttpResponse response;
+    response.status = status;
+    response.body = Error(status, message);
+    return response;
+}
+
 std::string_view Reason(int status) {
     switch (status) {
         case 200: return "OK";

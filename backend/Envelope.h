@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "backend/HttpTypes.h"
+
 namespace Nimbo::Envelope {
 
 /// The text escaped as the contents of a JSON string (no surrounding quotes), as the kit's codec writes it.
@@ -18,6 +20,9 @@ std::string Success(int code, std::string_view message, std::string_view escaped
 
 /// The failure body.
 std::string Error(int status, std::string_view message);
+
+/// A whole failure answer: that HTTP status with the failure body.
+HttpResponse ErrorResponse(int status, std::string_view message);
 
 /// The short text the server sends with a status code ("Not Found", "Updated"), or "Error".
 std::string_view Reason(int status);

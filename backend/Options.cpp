@@ -91,7 +91,17 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
             if (hasInlineValue) error = std::string(arg) + " takes no value";
             return !hasInlineValue;
         };
-        std::string text;
+        // A number flag: its value must be an integer in [min, max].
+        auto takeNumber = [&](long long min, long long max, const char* what, long long& out) {
+            std::string text;
+            if (!takeValue(text)) return false;
+            if (!ParseInt(text, min, max, out)) {
+                error = std::string(arg) + " needs " + what + " (" + std::to_string(min) + "-" + std::to_string(max) +
+                        "), not \"" + text + "\"";
+                return false;
+            }
+            return true;
+        };
         long long number = 0;
         if (arg == "--help" || arg == "-h") {
             if (!flagOnly()) return ParseOutcome::Error;
@@ -100,25 +110,13 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
             if (!flagOnly()) return ParseOutcome::Error;
             o.log = true;
         } else if (arg == "--port") {
-            if (!takeValue(text)) return ParseOutcome::Error;
-            if (!ParseInt(text, 0, 65535, number)) {
-                error = "--port needs a port number (0-65535), not \"" + text + "\"";
-                return ParseOutcome::Error;
-            }
+            if (!takeNumber(0, 65535, "a port number", number)) return ParseOutcome::Error;
             o.port = static_cast<int>(number);
         } else if (arg == "--threads") {
-            if (!takeValue(text)) return ParseOutcome::Error;
-            if (!ParseInt(text, 1, 4096, number)) {
-                error = "--threads needs a count (1-4096), not \"" + text + "\"";
-                return ParseOutcome::Error;
-            }
+            if (!takeNumber(1, 4096, "a thread count", number)) return ParseOutcome::Error;
             o.threads = static_cast<int>(number);
         } else if (arg == "--max-body") {
-            if (!takeValue(text)) return ParseOutcome::Error;
-            if (!ParseInt(text, 1, 1LL << 32, number)) {
-                error = "--max-body needs a size in bytes, not \"" + text + "\"";
-                return ParseOutcome::Error;
-            }
+            if (!takeNumber(1, 1LL << 32, "a size in bytes", number)) return ParseOutcome::Error;
             o.maxBody = static_cast<std::size_t>(number);
         } else if (arg == "--bind") {
             if (!takeValue(o.bind)) return ParseOutcome::Error;

@@ -15,12 +15,7 @@ using ZDCore::Utils::JsonSerializer;
 constexpr const char* GAME_ID = "quibblet";
 constexpr int MAX_SEGMENTS = 3;
 
-HttpResponse ErrorResponse(int status, std::string_view message) {
-    HttpResponse response;
-    response.status = status;
-    response.body = Envelope::Error(status, message);
-    return response;
-}
+using Envelope::ErrorResponse;
 
 // "/a/b/c" -> {"a", "b", "c"}; empty segments (doubled or trailing slashes) are dropped.
 std::vector<std::string> Split(std::string_view path) {
@@ -147,9 +142,9 @@ HttpResponse Router::HandleApi(const HttpRequest& http, const std::vector<std::s
     HttpResponse response;
     response.delayMs = faults.delayMs;
     if (faults.status != 0) {
-        response.status = faults.status;
-        response.body = Envelope::Error(faults.status, Envelope::Reason(faults.status));
-        return response;
+        HttpResponse faulted = ErrorResponse(faults.status, Envelope::Reason(faults.status));
+        faulted.delayMs = faults.delayMs;
+        return faulted;
     }
 
     ApiRequest request;

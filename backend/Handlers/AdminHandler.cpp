@@ -14,13 +14,6 @@ using ZDCore::Utils::JsonSerializer;
 
 constexpr int MAX_DELAY_MS = 60000;
 
-HttpResponse Error(int status, std::string_view message) {
-    HttpResponse response;
-    response.status = status;
-    response.body = Envelope::Error(status, message);
-    return response;
-}
-
 HttpResponse Ok(JsonTable body) {
     body.Set("ok", JsonValue(true));
     HttpResponse response;
@@ -38,9 +31,9 @@ std::optional<JsonTable> BodyTable(const HttpRequest& request) {
 }  // namespace
 
 HttpResponse AdminHandler::Handle(const HttpRequest& request) {
-    if (!request.FromLoopback()) return Error(403, "admin routes answer only on this machine");
+    if (!request.FromLoopback()) return Envelope::ErrorResponse(403, "admin routes answer only on this machine");
     const std::string_view* token = request.Header("X-Admin-Token");
-    if (!token || !ZDCore::Utils::Crypto::ConstantTimeEquals(*token, m_token)) return Error(401, "admin token required");
+    if (!token || !ZDCore::Utils::Crypto::ConstantTimeEquals(*token, m_token)) return Envelope::ErrorResponse(401, "admin token required");
 
     const std::string_view path = request.path;
     const std::string_view method = request.method;
@@ -51,21 +44,21 @@ HttpResponse AdminHandler::Handle(const HttpRequest& request) {
             m_parts.faults.Clear();
             return Ok({});
         }
-        return Error(405, "method not allowed");
+        return Envelope::ErrorResponse(405, "method not allowed");
     }
     if (path == "/admin/stats" && method == "GET") return Stats();
     if (path == "/admin/reload" && method == "POST") return Reload();
     if (path == "/admin/consent" && method == "POST") return SetConsent(request);
-    return Error(404, "no such admin route");
+    return Envelope::ErrorResponse(404, "no such admin route");
 }
 
 HttpResponse AdminHandler::ArmFaults(const HttpRequest& request) {
     auto body = BodyTable(request);
-    if (!body) return Error(400, "the body is not a JSON object");
+    if (!body) return Envelope::ErrorResponse(400, "the body is not a JSON object");
     Fault base;
     base.endpoint = body->GetString("endpoint", "*");
     base.remaining = body->GetInt32("count", 1);
-    if (base.endpoint.empty() || base.remaining < 1) return Error(400, "\"endpoint\" and a \"count\" of at least 1");
+    if (base.endpoint.empty() || base.remaining < 1) return Envelope::ErrorResponse(400, "\"endpoint\" and a \"count\" of at least 1");
 
     std::vector<Fault> armed;
     if (const JsonValue* status = body->Find("status")) {
@@ -73,7 +66,7 @@ HttpResponse AdminHandler::ArmFaults(const HttpRequest& request) {
         f.kind = FaultKind::Status;
         f.status = status->GetInt32(0);
         if (!status->IsInteger() || !FaultSwitches::IsAllowedStatus(f.status)) {
-            return Error(400, "\"status\" is one of 202, 421, 423, 426, 428, 503");
+            return Envelope::ErrorResponse(400, "\"status\" is one of 202, 421, 423, 426, 428, 503");
         }
         armed.push_back(f);
     }
@@ -87,7 +80,7 @@ HttpResponse AdminHandler::ArmFaults(const HttpRequest& request) {
         f.kind = FaultKind::Delay;
         f.delayMs = delay->GetInt32(-1);
         if (!delay->IsInteger() || f.delayMs < 0 || f.delayMs > MAX_DELAY_MS) {
-            return Error(400, "\"delay_ms\" is 0 to 60000");
+            return Envelope::ErrorResponse(400, "\"delay_ms\" is 0 to 60000");
         }
         armed.push_back(f);
     }
@@ -96,29 +89,29 @@ HttpResponse AdminHandler::ArmFaults(const HttpRequest& request) {
         f.kind = FaultKind::CloseMidBody;
         armed.push_back(f);
     }
-    if (armed.empty()) return Error(400, "name a fault: status, freeze_requests, delay_ms or close_mid_body");
+    if (armed.empty()) return Envelope::ErrorResponse(400, "name a fault: status, freeze_requests, delay_ms or close_mid_body");
     for (Fault& f : armed) m_parts.faults.Add(std::move(f));
     return Ok(JsonTable{{"faults", JsonValue(m_parts.faults.Describe())}});
 }
 
 HttpResponse AdminHandler::SetConsent(const HttpRequest& request) {
     auto body = BodyTable(request);
-    if (!body) return Error(400, "the body is not a JSON object");
+    if (!body) return Envelope::ErrorResponse(400, "the body is not a JSON object");
     const std::string playerId = body->GetString("player_id");
-    if (playerId.empty() || !m_parts.players.Exists(playerId)) return Error(404, "no such player");
+    if (playerId.empty() || !m_parts.players.Exists(playerId)) return Envelope::ErrorResponse(404, "no such player");
     std::vector<ConsentElement> elements;
     std::string error;
-    if (!GdprHandler::ParseConsentList(body->Find("consent_list"), true, elements, error)) return Error(400, error);
+    if (!GdprHandler::ParseConsentList(body->Find("consent_list"), true, elements, error)) return Envelope::ErrorResponse(400, error);
     auto record = m_parts.consents.Apply(playerId, elements, ConsentStore::Policy::Overwrite, Engine::Clock::NowMs(),
                                          [] { return Ids::NewObjectId().value_or(std::string()); });
-    if (!record) return Error(500, "cannot store the consent");
+    if (!record) return Envelope::ErrorResponse(500, "cannot store the consent");
     return Ok(JsonTable{{"record", JsonValue(GdprHandler::RecordTable(*record))}});
 }
 
 HttpResponse AdminHandler::Reload() {
     const int64_t now = Engine::Clock::NowMs();
     std::string error;
-    if (!m_parts.settings.Reload(now, error) || !m_parts.crossPromotion.Reload(now, error)) return Error(500, error);
+    if (!m_parts.settings.Reload(now, error) || !m_parts.crossPromotion.Reload(now, error)) return Envelope::ErrorResponse(500, error);
     return Ok({});
 }
 

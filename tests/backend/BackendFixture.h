@@ -57,6 +57,30 @@ inline JsonTable SelfArgs(const std::string& playerId) {
                      {"player_ids", JsonValue(JsonList{JsonValue(playerId)})}};
 }
 
+/// PUT "users"/id with these args.
+inline Call UpdateCall(const std::string& playerId, JsonTable args) {
+    Call call;
+    call.method = "PUT";
+    call.endpoint = "users";
+    call.object = playerId;
+    call.args = std::move(args);
+    return call;
+}
+
+/// PUT "gdpr"/"consent" with one consent; `time` also becomes the request data's time.
+inline Call ConsentCall(const std::string& consentId, const std::string& status, int64_t time) {
+    Call call;
+    call.method = "PUT";
+    call.endpoint = "gdpr";
+    call.action = "consent";
+    call.time = time;
+    call.args = JsonTable{{"consent_list", JsonValue(JsonList{JsonValue(JsonTable{
+                                               {"consent_id", JsonValue(consentId)},
+                                               {"status", JsonValue(status)},
+                                               {"device_time", JsonValue(time)}})})}};
+    return call;
+}
+
 /// The first hit of an answer (by "order"), or an empty table.
 inline JsonTable FirstHit(const Answer& answer) {
     const JsonList* order = answer.resources.GetList("order");

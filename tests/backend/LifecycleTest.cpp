@@ -23,25 +23,14 @@ TEST(ServerCommandLine, UnknownFlagIsAOneLineErrorWithStatus2) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_EQ(RunServerOnce({"--port", "99999"}, err), 2);
     EXPECT_EQ(RunServerOnce({"--db"}, err), 2);
+    EXPECT_EQ(RunServerOnce({"--cert", "cert.pem"}, err), 2) << "a certificate needs its key";
     EXPECT_EQ(RunServerOnce({"--help"}, err), 0);
 }
 
 TEST_F(LifecycleTest, DataSurviveARestart) {
     NimboTestClient client = Registered();
-    Call update;
-    update.method = "PUT";
-    update.endpoint = "users";
-    update.object = client.playerId;
-    update.args = JsonTable{{"country", JsonValue("FR")}};
-    ASSERT_EQ(client.Do(update).code, 203);
-    Call consent;
-    consent.method = "PUT";
-    consent.endpoint = "gdpr";
-    consent.action = "consent";
-    consent.args = JsonTable{{"consent_list", JsonValue(JsonList{JsonValue(JsonTable{
-                                                  {"consent_id", JsonValue("v2")}, {"status", JsonValue("consented")},
-                                                  {"device_time", JsonValue(int64_t{1700000000000})}})})}};
-    ASSERT_EQ(client.Do(consent).code, 203);
+    ASSERT_EQ(client.Do(UpdateCall(client.playerId, JsonTable{{"country", JsonValue("FR")}})).code, 203);
+    ASSERT_EQ(client.Do(ConsentCall("v2", "consented", 1700000000000)).code, 203);
     Call upload;
     upload.method = "POST";
     upload.endpoint = "analytics_events";

@@ -50,11 +50,7 @@ TEST_F(SecurityTest, BadSignaturesAre401AndStoreNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const NimboTestClient& sender = c.sender ? *c.sender : alice;
-        Call update;
-        update.method = "PUT";
-        update.endpoint = "users";
-        update.object = alice.playerId;
-        update.args = JsonTable{{"country", JsonValue("XX")}};
+        Call update = UpdateCall(alice.playerId, JsonTable{{"country", JsonValue("XX")}});
         update.tamper = c.tamper;
         const Answer put = sender.Do(update);
         EXPECT_EQ(put.httpStatus, 401);
@@ -93,12 +89,7 @@ TEST_F(SecurityTest, AnotherPlayersRecordIs403) {
     read.args = SelfArgs(bob.playerId);
     EXPECT_EQ(alice.Do(read).httpStatus, 403);
 
-    Call update;
-    update.method = "PUT";
-    update.endpoint = "users";
-    update.object = bob.playerId;
-    update.args = JsonTable{{"country", JsonValue("XX")}};
-    const Answer refused = alice.Do(update);
+    const Answer refused = alice.Do(UpdateCall(bob.playerId, JsonTable{{"country", JsonValue("XX")}}));
     EXPECT_EQ(refused.httpStatus, 403);
     EXPECT_EQ(refused.code, 403);
     EXPECT_EQ(FirstHit(bob.GetSelf()).GetString("country"), "");

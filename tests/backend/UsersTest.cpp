@@ -44,12 +44,8 @@ TEST_F(UsersTest, RegistrationThenSignedGetThenPut) {
     EXPECT_EQ(fetched.raw.find(key), std::string::npos) << "the creation key is handed out only at registration";
     const int64_t firstUpdate = FirstHit(fetched).GetInt64("updated_on");
 
-    Call update;
-    update.method = "PUT";
-    update.endpoint = "users";
-    update.object = id;
-    update.args = JsonTable{{"limit", JsonValue(1000)}, {"country", JsonValue("DE")},
-                            {"advertising_id", JsonValue("AD-HASH")}};
+    Call update = UpdateCall(id, JsonTable{{"limit", JsonValue(1000)}, {"country", JsonValue("DE")},
+                                           {"advertising_id", JsonValue("AD-HASH")}});
     const Answer updated = client.Do(update);
     ASSERT_EQ(updated.code, 203) << updated.raw;
     EXPECT_EQ(FirstHit(updated).GetString("country"), "DE");
@@ -68,10 +64,7 @@ TEST_F(UsersTest, RegistrationThenSignedGetThenPut) {
 
 TEST_F(UsersTest, BadUpdateFieldsAre400AndChangeNothing) {
     NimboTestClient client = Registered();
-    Call update;
-    update.method = "PUT";
-    update.endpoint = "users";
-    update.object = client.playerId;
+    Call update = UpdateCall(client.playerId, {});
     for (JsonTable args : {JsonTable{{"country", JsonValue(49)}}, JsonTable{{"acquisition", JsonValue("x")}}}) {
         args.Set("name", JsonValue("changed"));
         update.args = args;
@@ -85,16 +78,7 @@ TEST_F(UsersTest, ConsentRecordRidesWithThePlayer) {
     EXPECT_TRUE(client.GetSelf().resources.GetTable("helper_objects")->empty());
 
     auto consent = [&](const char* id, const char* status, int64_t deviceTime) {
-        Call call;
-        call.method = "PUT";
-        call.endpoint = "gdpr";
-        call.action = "consent";
-        call.time = deviceTime;  // distinct request data for every upload
-        call.args = JsonTable{{"consent_list", JsonValue(JsonList{JsonValue(JsonTable{
-                                                   {"consent_id", JsonValue(id)},
-                                                   {"status", JsonValue(status)},
-                                                   {"device_time", JsonValue(deviceTime)}})})}};
-        return client.Do(call);
+        return client.Do(ConsentCall(id, status, deviceTime));
     };
     auto heldStatus = [&](const std::string& consentId) {
         const Answer self = client.GetSelf();
