@@ -91,6 +91,15 @@ inline uint64_t StringStopMask(uint64_t x) {
 // ================================================================ 2. Decoder
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The high bit of every byte of x that is not JSON whitespace; exact for each byte (no carries between bytes).
+inline uint64_t NonSpaceMask(uint64_t x) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, LOWS = 0x7F7F7F7F7F7F7F7Full, HIGHS = ~LOWS;
+    auto zeroBytes = [&](uint64_t y) { return ~((((y & LOWS) + LOWS) | y)) & HIGHS; };
+    const uint64_t space = zeroBytes(x ^ (ONES * ' ')) | zeroBytes(x ^ (ONES * '\t')) |
+                           zeroBytes(x ^ (ONES * '\n')) | zeroBytes(x ^ (ONES * '\r'));
+    return ~space & HIGHS;
+}
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 inline int HexValue(char c) {
@@ -107,8 +116,23 @@ public:
     bool DecodeRoot(JsonValue& out) { return ParseValue(out); }
 
 private:
+    // Spaces, tabs, line feeds and carriage returns. Usually there are none; pretty-printed text has line
+    // breaks and indentation, skipped eight bytes at a time.
     void SkipSpace() {
-        while (m_p < m_end && IsSpace(*m_p)) ++m_p;
+        const char* p = m_p;
+        const char* const end = m_end;
+        if (p >= end || static_cast<unsigned char>(*p) > ' ') return;
+        while (end - p >= 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            if (const uint64_t other = NonSpaceMask(x)) {
+                m_p = p + (__builtin_ctzll(other) >> 3);
+                return;
+            }
+            p += 8;
+        }
+        while (p < end && IsSpace(*p)) ++p;
+        m_p = p;
     }
 
     bool Matches(const char* word, std::size_t n) const {
