@@ -11,6 +11,7 @@ public:
     Vector3 size() const { return m_size; }
     /// Resizes the box (negative components are taken as positive).
     void SetSize(Vector3 size);
+    /// The box in object space.
     ColliderShape Shape() const override;
 
 private:

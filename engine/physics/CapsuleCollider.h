@@ -20,6 +20,7 @@ public:
     int direction() const { return m_direction; }
     /// Sets the axis (clamped to 0..2).
     void SetDirection(int direction);
+    /// The capsule in object space.
     ColliderShape Shape() const override;
 
 private:

@@ -35,12 +35,15 @@ public:
     void SetConnectedBody(Rigidbody* body);
     /// Joint point in this object's local space (scaled by the object's scale).
     Vector3 anchor() const { return m_anchor; }
+    /// Sets the anchor (rebuilds the joint at the current pose when already made).
     void SetAnchor(Vector3 anchor);
     /// Twist axis in this object's local space (default (1, 0, 0)).
     Vector3 axis() const { return m_axis; }
+    /// Sets the twist axis.
     void SetAxis(Vector3 axis);
     /// First swing axis in this object's local space (default (0, 1, 0)); made perpendicular to `axis`.
     Vector3 swingAxis() const { return m_swingAxis; }
+    /// Sets the first swing axis.
     void SetSwingAxis(Vector3 axis);
     /// Lowest twist, degrees (default -20; -180..0).
     float lowTwistLimit() const { return m_lowTwist; }
@@ -57,8 +60,11 @@ public:
     /// True while the joint exists in the physics world.
     bool isConnected() const;
 
+    /// Asks for the joint to be made before the next step.
     void OnEnable() override;
+    /// Removes the joint at once.
     void OnDisable() override;
+    /// Removes the joint (if still there).
     void OnDestroy() override;
 
 private:

@@ -46,9 +46,13 @@ public:
     /// The primitive in object space, before scaling.
     virtual ColliderShape Shape() const = 0;
 
+    /// Joins the physics world (built before the next step).
     void OnEnable() final;
+    /// Leaves the physics world at once.
     void OnDisable() final;
+    /// Leaves the physics world (if still in it).
     void OnDestroy() final;
+    /// Re-parented: which body it belongs to is worked out again.
     void OnTransformParentChanged() final;
 
 protected:

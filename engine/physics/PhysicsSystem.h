@@ -52,7 +52,9 @@ public:
     /// Call it while building the app, before the first frame.
     static PhysicsSystem& Install(App& app);
 
+    /// One physics step of `dt` seconds (see the file comment); no game code runs inside.
     void FixedStep(float dt) override;
+    /// Sends the contact messages buffered by the last FixedStep.
     void DispatchContacts() override;
 
     /// The Bullet side (tests, tools).
@@ -65,11 +67,17 @@ public:
     // ---- called by the physics components ----
     /// The current system, created on the current App when missing; nullptr without an App.
     static PhysicsSystem* Require();
+    /// A body was switched on: it enters the world at the next build.
     void Register(Rigidbody& body);
+    /// A body was switched off or destroyed: it leaves the world now.
     void Unregister(Rigidbody& body);
+    /// A collider was switched on: it joins its body (or becomes static) at the next build.
     void Register(Collider& collider);
+    /// A collider was switched off or destroyed: its own physics object goes now, its body's shape at the next build.
     void Unregister(Collider& collider);
+    /// A joint was switched on: it is made before the next step.
     void Register(CharacterJoint& joint);
+    /// A joint was switched off or destroyed: it goes now.
     void Unregister(CharacterJoint& joint);
     /// Something about the set of colliders or bodies changed: rebuild before the next use.
     void MarkDirty() { m_dirty = true; }

@@ -5,9 +5,14 @@
 //   1. Objects: bodies (dynamic or kinematic), static colliders and triggers, each with an id.
 //   2. Moving objects between steps: teleports, kinematic moves, velocities, forces.
 //   3. Joints: ragdoll joints (locked translation, limited rotation per axis).
-//   4. The step: one fixed step of Bullet, then the touching pairs are compared with the previous
-//      step's; every pair that starts or stops touching is buffered as a contact event. A pair whose
-//      object is removed leaves silently (no exit event).
+//   4. The step: one fixed step (split into sub-steps while something moves fast); after each Bullet
+//      step the touching pairs are compared with the previous ones, and every pair that starts or stops
+//      touching is buffered as a contact event. A pair starts touching when its surfaces overlap
+//      (separation <= 0) and stays touching while Bullet keeps contact points for it (up to about 2 cm
+//      apart), so resting contacts do not flicker. A pair whose object is removed leaves silently.
+//
+// Solver settings: 10 iterations for contacts, 40 for joints; contacts are solved in a shuffled (seeded)
+// order so stacks do not creep sideways.
 //
 // The collision matrix is decided in the broadphase filter, so pairs that can never report (two static
 // objects, two kinematic bodies, a kinematic body against a static collider) are never even tested:
@@ -87,7 +92,9 @@ enum class PhysicsForceMode : uint8_t { Force, Impulse, VelocityChange, Accelera
 /// Thread: main thread only. Never calls out while stepping.
 class PhysicsWorld {
 public:
+    /// An empty world with gravity (0, -9.81, 0).
     PhysicsWorld();
+    /// Removes and frees every Bullet object.
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -173,6 +180,7 @@ public:
 
     /// World gravity, m/s².
     void SetGravity(const btVector3& g);
+    /// Current world gravity, m/s².
     btVector3 Gravity() const;
     /// Advances the simulation by exactly `dt` seconds and buffers the contact events. The step is split
     /// into up to 4 equal Bullet sub-steps while a body moves more than 0.2 m per step.

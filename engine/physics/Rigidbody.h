@@ -100,9 +100,13 @@ public:
     /// True while a dynamic body sleeps (kinematic bodies never do).
     bool IsSleeping() const;
 
+    /// Joins the physics world (built before the next step, or at the first property call).
     void OnEnable() override;
+    /// Leaves the physics world at once, with its joints; its colliders become static or join a body above.
     void OnDisable() override;
+    /// Leaves the physics world (if still in it).
     void OnDestroy() override;
+    /// Re-parented: which colliders it carries is worked out again.
     void OnTransformParentChanged() override;
 
 private:

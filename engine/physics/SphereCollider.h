@@ -11,6 +11,7 @@ public:
     float radius() const { return m_radius; }
     /// Sets the radius.
     void SetRadius(float radius);
+    /// The sphere in object space.
     ColliderShape Shape() const override;
 
 private:
