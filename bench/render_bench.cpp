@@ -92,9 +92,9 @@ void BM_NullFrame(benchmark::State& state) {
     for (auto _ : state) app.Frame(1.f / 60.f);
 }
 
-BENCHMARK(BM_GLFrame720x1280)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GLFrame720x1280Crowd200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GLFrame720x1280Boxes200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GLFrame720x1280)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GLFrame720x1280Crowd200)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GLFrame720x1280Boxes200)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderListBuildCrowd200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NullFrame)->Unit(benchmark::kMicrosecond);
 
