@@ -264,6 +264,7 @@ void PhysicsSystem::Rebuild() {
             d.user = rb;
             rb->m_bodyId = m_world.AddBody(d);
             m_entries[rb->m_bodyId] = Entry{rb, nullptr, descs};
+            rb->transform().ClearChanged();  // built where the transform is: nothing to teleport
         } else {
             Entry& e = m_entries[rb->m_bodyId];
             if (!SameDescs(e.shapes, descs)) {

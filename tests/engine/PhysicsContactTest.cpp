@@ -65,6 +65,9 @@ TEST_P(KinematicPushTest, KinematicIntoDynamicReportsOneEnterWithOverlap) {
     Physics::SetGravity(Vector3::Zero());
     GameObject* target = Box("Target", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, Motion::Dynamic);
     GameObject* pusher = Box("Pusher", {-3.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, Motion::Kinematic);
+    Body(target).Sleep();  // a sleeping body must wake when pushed
+    Frame();
+    ASSERT_TRUE(Body(target).IsSleeping());
 
     // Move 0.15 m per frame until the pair touches, then hold still.
     for (int i = 0; i < 60 && Probe(target).Count("enter") == 0; ++i) {
