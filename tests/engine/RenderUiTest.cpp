@@ -71,8 +71,12 @@ TEST(RenderUiTest, FilledImagesCoverTheirFractionOfTheRect) {
         mesh.Build({Filled(c.method, c.amount, c.origin, c.clockwise)}, nullptr);
         EXPECT_NEAR(mesh.CoveredArea() / (200.f * 200.f), c.coverage, 1e-3f);
         const Vector2 offset = Centroid(mesh) - Vector2{200.f, 200.f};
-        if (c.side.x != 0.f) EXPECT_GT(offset.x * c.side.x, 5.f);
-        if (c.side.y != 0.f) EXPECT_GT(offset.y * c.side.y, 5.f);
+        if (c.side.x != 0.f) {
+            EXPECT_GT(offset.x * c.side.x, 5.f);
+        }
+        if (c.side.y != 0.f) {
+            EXPECT_GT(offset.y * c.side.y, 5.f);
+        }
         for (const UiVertex& v : mesh.vertices) {
             ASSERT_TRUE(Rect(99.9f, 99.9f, 200.2f, 200.2f).Contains({v.x, v.y})) << v.x << ", " << v.y;
             ASSERT_NEAR(v.u, (v.x - 100.f) / 200.f, 1e-4f);
