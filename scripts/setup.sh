@@ -11,7 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
-  fonts-dejavu-core
+  fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0
   wrk nginx-light curl ca-certificates
 )
 
