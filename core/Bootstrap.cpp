@@ -16,6 +16,9 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "platform/Permissions.h"
+#include "server/ClientABTestSystem.h"
+#include "server/PlayerHandler.h"
+#include "server/Server.h"
 
 namespace ZDCore {
 
@@ -31,7 +34,8 @@ const std::vector<Bootstrap::Step>& Bootstrap::StartUpSequence() {
         {"CoreUI", &Bootstrap::CreateCoreUI},
         {"NetworkSettingsManager", &Bootstrap::CreateNetworkSettingsManager},
         {"CoreUmbrella", &Bootstrap::InitialiseCoreUmbrella},
-        // Server, Localisation, GameSettings, Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
+        {"Server", &Bootstrap::CreateServer},
+        // Localisation, GameSettings, Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
         // Haptics and the cross links come here, in that order, as those services join the kit.
         {"SceneExecutionOrder", &Bootstrap::SwitchOnSceneExecutionOrder},
     };
@@ -163,7 +167,8 @@ void Bootstrap::OnApplicationPause(bool paused) {
     CoreEvents::highPriorityOnApplicationPause.Raise(paused);
     if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
     if (m_saveDataManager) m_saveDataManager->DoOnApplicationPause(paused);
-    // ads, GDPR, analytics (flush when pausing) and the backend client go here as they join the kit
+    // ads, GDPR and analytics (flush when pausing) go here as they join the kit
+    if (m_server) m_server->OnApplicationPause(paused);
     if (m_localPushNotification) m_localPushNotification->DoOnApplicationPause(paused);
     CoreEvents::lowPriorityOnApplicationPause.Raise(paused);
 }
@@ -172,7 +177,8 @@ void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
     CoreEvents::highPriorityOnApplicationQuit.Raise();
     if (m_saveDataManager) m_saveDataManager->DoOnApplicationQuit();
-    // analytics (flush) and the backend client go here as they join the kit
+    // analytics (flush) goes here as it joins the kit
+    if (m_server) m_server->OnApplicationQuit();
     CoreEvents::lowPriorityOnApplicationQuit.Raise();
 }
 

@@ -109,6 +109,12 @@ public:
     CoreUI* GetCoreUI() const { return m_coreUI.get(); }
     /// The network settings.
     NetworkSettingsManager* GetNetworkSettingsManager() const { return m_networkSettingsManager.get(); }
+    /// The backend client.
+    ZDServer::Server::Server* GetServer() const { return m_server.get(); }
+    /// The client A/B test system.
+    ZDServer::ClientAB::ClientABTestSystem* GetClientABTestSystem() const { return m_clientABTestSystem.get(); }
+    /// The player handler.
+    ZDServer::Player::PlayerHandler* GetPlayerHandler() const { return m_playerHandler.get(); }
 
     /// The preferences entry that records that the storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -123,6 +129,7 @@ private:
     void CreateCoreUI();  // BootstrapCoreUI.cpp
     void CreateNetworkSettingsManager();
     void InitialiseCoreUmbrella();
+    void CreateServer();  // BootstrapServer.cpp
     void SwitchOnSceneExecutionOrder();
 
     void AskForStoragePermission();
@@ -154,6 +161,9 @@ private:
     /// What the play gate uses of the core UI (set by the core-UI step; null without a core UI).
     NetworkSettingsManager::IForceConnectionPopUp* m_forceConnectionPopUp = nullptr;
     std::unique_ptr<NetworkSettingsManager> m_networkSettingsManager;
+    std::unique_ptr<ZDServer::ClientAB::ClientABTestSystem> m_clientABTestSystem;
+    std::unique_ptr<ZDServer::Server::Server> m_server;
+    std::unique_ptr<ZDServer::Player::PlayerHandler> m_playerHandler;
 };
 
 }  // namespace ZDCore

@@ -36,7 +36,7 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(Bootstrap::StartUpStepNames(),
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker",
                                         "DeviceSettingsManager", "LocalPushNotification", "CoreUI",
-                                        "NetworkSettingsManager", "CoreUmbrella", "SceneExecutionOrder"}));
+                                        "NetworkSettingsManager", "CoreUmbrella", "Server", "SceneExecutionOrder"}));
     Engine::Log::SetEnabled(true);
     ::testing::internal::CaptureStderr();
     MainScene scene = BuildMainScene();
@@ -55,7 +55,8 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(u.Core()->GetUseStats(), scene.bootstrap->GetUseStatsManager());
     EXPECT_EQ(u.Core()->GetDeviceSettingsManager(), scene.bootstrap->GetDeviceSettingsManager());
     EXPECT_EQ(u.Ads(), nullptr);  // later services' slots stay empty
-    EXPECT_EQ(u.Server(), nullptr);
+    ASSERT_NE(u.Server(), nullptr);
+    EXPECT_EQ(u.Server()->GetServer(), scene.bootstrap->GetServer());
 
     // the service objects: named, beside the start-up object, kept across scene loads
     for (const char* name : {"AppDelegateLoudspeaker", "DeviceSettingsManager"}) {

@@ -19,6 +19,7 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "engine/web/InProcessTransport.h"
 #include "platform/DeviceLocation.h"
 #include "platform/LocalNotifications.h"
 #include "platform/NetworkSettings.h"
@@ -73,6 +74,7 @@ protected:
         KitFixture::SetUp();
         ResetKitStatics();
         ResetPlatform();
+        Engine::WebRequests::SetTransport(m_network);  // the backend client's start-up never leaves the process
         m_app = std::make_unique<Engine::App>();
     }
     void TearDown() override {
@@ -80,6 +82,7 @@ protected:
         ResetKitStatics();
         ResetPlatform();
         Platform::DeviceLocation::SetLocaleOverride("");
+        Engine::WebRequests::SetTransport(nullptr);
         KitFixture::TearDown();
     }
     /// Empties the locator and the static event hubs.
@@ -131,6 +134,9 @@ protected:
         world.EndBuild();
         return scene;
     }
+
+    /// The "network" of the start-up tests: requests wait here until a test answers them.
+    std::shared_ptr<Engine::InProcessTransport> m_network = std::make_shared<Engine::InProcessTransport>();
 
     /// Runs `n` frames of 1/60 s.
     void Frames(int n = 1) {
