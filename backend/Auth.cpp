@@ -106,9 +106,9 @@ std::string Auth::CreationKeyFor(std::string_view playerId) const {
 }
 
 Auth::Verdict Auth::Verify(const std::string& playerId, std::string_view requestData, std::string_view hash) {
-    const std::string* key = playerId.empty() ? nullptr : KeyOf(playerId);
+    const HmacKey* key = playerId.empty() ? nullptr : KeyOf(playerId);
     if (!key) return Verdict::UnknownPlayer;
-    const std::string expected = Crypto::GetHMAC(*key, requestData);
+    const std::string expected = key->Sign(requestData);
     return Crypto::ConstantTimeEquals(expected, hash) ? Verdict::Ok : Verdict::BadSignature;
 }
 
@@ -118,19 +118,19 @@ void Auth::NoteRegistered(const std::string& playerId) {
     m_keys.emplace(playerId, std::move(key));
 }
 
-const std::string* Auth::KeyOf(const std::string& playerId) {
+const HmacKey* Auth::KeyOf(const std::string& playerId) {
     // Per-thread copy first: the request threads live as long as the server, and most requests come from
     // players seen a moment ago.
     struct ThreadKeys {
         uint64_t owner = 0;
-        std::unordered_map<std::string, std::string> keys;
+        std::unordered_map<std::string, std::unique_ptr<HmacKey>> keys;
     };
     thread_local ThreadKeys local;
     if (local.owner != m_instance || local.keys.size() >= THREAD_CACHE_LIMIT) {
         local.owner = m_instance;
         local.keys.clear();
     }
-    if (auto it = local.keys.find(playerId); it != local.keys.end()) return &it->second;
+    if (auto it = local.keys.find(playerId); it != local.keys.end()) return it->second.get();
 
     std::string key;
     {
@@ -142,7 +142,8 @@ const std::string* Auth::KeyOf(const std::string& playerId) {
         NoteRegistered(playerId);
         key = CreationKeyFor(playerId);
     }
-    return &local.keys.emplace(playerId, std::move(key)).first->second;
+    auto prepared = std::make_unique<HmacKey>(key);
+    return local.keys.emplace(playerId, std::move(prepared)).first->second.get();
 }
 
 }  // namespace Nimbo

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "backend/HmacKey.h"
 #include "backend/Storage/PlayerStore.h"
 
 namespace Nimbo {
@@ -40,9 +41,9 @@ public:
 
 private:
     Auth(std::string secret, PlayerStore& players);
-    /// The key of a player that exists, or nullptr for an unknown id. The pointer stays valid on this thread
-    /// until its next call.
-    const std::string* KeyOf(const std::string& playerId);
+    /// The prepared key of a player that exists, or nullptr for an unknown id. The pointer stays valid on
+    /// this thread until its next call.
+    const HmacKey* KeyOf(const std::string& playerId);
 
     const std::string m_secret;
     const uint64_t m_instance;  // tells this Auth's per-thread cache entries from another's

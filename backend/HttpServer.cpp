@@ -109,6 +109,13 @@ bool HttpServer::Bind(std::string& error) {
     });
 
     auto answer = [&impl](const httplib::Request& req, httplib::Response& res) { impl.Answer(req, res); };
+    // A GET has no body to read, so it is answered before the library's routing (which matches every
+    // route's regular expression); only the media paths go on to the library's file handler.
+    s.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "GET" || req.path.rfind("/content/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        impl.Answer(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     s.Get(".*", answer);
     s.Post(".*", answer);
     s.Put(".*", answer);

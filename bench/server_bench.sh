@@ -2,7 +2,7 @@
 # nimbo-server under load, next to nginx serving the same bytes as a static file.
 #   bench/server_bench.sh [BUILD_DIR]        (default: build; NIMBO_SERVER=path overrides the binary)
 # Environment: DURATION (seconds, default 30), CONNECTIONS (default 64), WRK_THREADS (default 8),
-#              BODIES (distinct signed analytics uploads to prepare, default 100000).
+#              BODIES (distinct signed analytics uploads to prepare, default 300000).
 # Runs on loopback only: GET "games-settings" (signed, as the client sends it) against nimbo-server and the
 # same answer bytes from nginx; then signed POST "analytics_events" uploads (bench/server_bench_analytics.lua).
 # Prints a table: requests/s, p50, p99, errors, and the GET ratio nimbo / nginx.
@@ -14,7 +14,7 @@ SERVER="${NIMBO_SERVER:-$BUILD/nimbo-server}"
 DURATION="${DURATION:-30}"
 CONNECTIONS="${CONNECTIONS:-64}"
 WRK_THREADS="${WRK_THREADS:-8}"
-BODIES="${BODIES:-100000}"
+BODIES="${BODIES:-300000}"
 
 for tool in wrk nginx python3 curl; do
   command -v "$tool" >/dev/null || { echo "server_bench: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -66,9 +66,9 @@ PORT="$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/server.out")"
 BASE="http://127.0.0.1:$PORT/"
 
 # Registration, the signed GET URL and the signed uploads, built as the game's client builds them.
-python3 - "$BASE" "$WORK" "$BODIES" <<'PY'
+python3 - "$BASE" "$WORK" "$BODIES" "$WRK_THREADS" <<'PY'
 import base64, hashlib, hmac, json, sys, urllib.parse, urllib.request
-base, work, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+base, work, count, threads = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 
 def payload(key, player, endpoint, args, time, extra=None):
     request_data = json.dumps({"args": args, "time": time, "uri": base + endpoint}, separators=(", ", ":"))
@@ -93,12 +93,16 @@ query = "&".join(urllib.parse.quote(k, safe="") + "=" + urllib.parse.quote("null
 open(work + "/get_url", "w").write(base + "games-settings?" + query)
 open(work + "/post_path", "w").write("/analytics_events?auth_player_id=" + player)
 
-with open(work + "/bodies", "w") as out:
-    for n in range(count):
-        events = [{"cumulative_session_time": 600 + n, "event_type": "level_complete",
-                   "parameters": {"level": n % 50, "money": 1000 + i}, "device_time_ms": 1700000000000 + n * 10 + i,
-                   "order": i} for i in range(5)]
-        out.write(json.dumps(payload(key, player, "analytics_events", {"limit": 1000, "events": events}, 1700000000000 + n)) + "\n")
+# One file per wrk thread, so each thread reads only its own share.
+outs = [open("%s/bodies.%d" % (work, t), "w") for t in range(threads)]
+for n in range(count):
+    events = [{"cumulative_session_time": 600 + n, "event_type": "level_complete",
+               "parameters": {"level": n % 50, "money": 1000 + i}, "device_time_ms": 1700000000000 + n * 10 + i,
+               "order": i} for i in range(5)]
+    outs[n % threads].write(json.dumps(payload(key, player, "analytics_events", {"limit": 1000, "events": events},
+                                               1700000000000 + n)) + "\n")
+for out in outs:
+    out.close()
 PY
 GET_URL="$(cat "$WORK/get_url")"
 curl -sf "$GET_URL" -o "$WORK/settings_answer.json" || { echo "server_bench: the signed GET failed" >&2; exit 1; }
@@ -160,7 +164,7 @@ echo "nimbo-server bench: ${DURATION}s, $CONNECTIONS connections, $WRK_THREADS w
 read -r NG_RPS NG_P50 NG_P99 NG_ERR <<<"$(run nginx_get "http://127.0.0.1:$NGINX_PORT/games-settings")"
 read -r NI_RPS NI_P50 NI_P99 NI_ERR <<<"$(run nimbo_get "$GET_URL")"
 EVENTS_BEFORE="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db")"
-read -r PO_RPS PO_P50 PO_P99 PO_ERR <<<"$(NIMBO_BENCH_BODIES="$WORK/bodies" NIMBO_BENCH_THREADS="$WRK_THREADS" \
+read -r PO_RPS PO_P50 PO_P99 PO_ERR <<<"$(NIMBO_BENCH_BODIES="$WORK/bodies." \
   NIMBO_BENCH_PATH="$(cat "$WORK/post_path")" run nimbo_post -s "$ROOT/bench/server_bench_analytics.lua" "${BASE%/}")"
 STORED="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db")"
 SENT="$(awk '/requests in/ { print $1 }' "$WORK/nimbo_post.wrk")"
