@@ -1,7 +1,7 @@
 // bonkaroo: the game's entry point. Parses the command line, prepares the engine's process-wide
 // settings, loads the main scene and runs the frame loop until the frame budget is spent or a quit
 // arrives (SIGINT/SIGTERM or the game itself), then runs the quit order and exits 0.
-// Exit codes: 0 normal end, 2 bad command line.
+// Exit codes: 0 normal end, 1 the screenshot could not be written, 2 bad command line.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +11,11 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/ui/UISystem.h"
 #include "game/CommandLine.h"
 
 namespace {
@@ -36,21 +41,35 @@ int main(int argc, char** argv) {
     if (options.log) Engine::Log::SetEnabled(true);
     if (options.seed) Engine::Random::Seed(*options.seed);
     if (!options.dataDir.empty()) Engine::Application::SetPersistentDataPath(options.dataDir);
-    // Without a display the game runs headless whatever was asked; the window arrives with the renderer.
+    // Without a display the game runs headless unless GL pixels were asked for (--window, --screenshot),
+    // which SDL's offscreen driver gives without any display.
     const bool headless = options.headless || !Engine::Application::HasDisplay();
+    const bool wantGL = options.window || !options.screenshot.empty() || !headless;
 
     Engine::App app;
     Engine::App::InstallSignalHandlers();
+    Engine::PhysicsSystem::Install(app);
+    const Engine::UISystems ui = Engine::InstallUISystems(app);
+    const Engine::RenderSetupResult render =
+        Engine::InstallRenderer(app, ui.input, wantGL, Engine::Application::HasDisplay());
+    const bool realTime = render.gl != nullptr && !render.offscreen;
+    // The audio device is opened now so the audio service finds it; silent dummy output unless a real window runs.
+    auto audio = Engine::SdlAudioDevice::Open({.forceDummy = !realTime});
     if (!Engine::SceneManager::HasScene(MAIN_SCENE)) Engine::SceneManager::RegisterScene(MAIN_SCENE, [] {});
     Engine::SceneManager::LoadScene(MAIN_SCENE);
 
     if (options.frames) {
         app.RunFrames(*options.frames, HEADLESS_STEP);
     } else {
-        app.RunUntilQuit(headless ? HEADLESS_STEP : 0.f);
+        app.RunUntilQuit(realTime ? 0.f : HEADLESS_STEP);
+    }
+    int exitCode = 0;
+    if (!options.screenshot.empty() && !Engine::Renderer::SaveScreenshot(options.screenshot)) {
+        std::fprintf(stderr, "bonkaroo: could not write the screenshot %s\n", options.screenshot.c_str());
+        exitCode = 1;
     }
     app.Shutdown();
     Engine::Log::Write(Engine::LogSeverity::Message, "Game",
                        "bonkaroo ended after " + std::to_string(Engine::Time::frameCount()) + " frames");
-    return 0;
+    return exitCode;
 }
