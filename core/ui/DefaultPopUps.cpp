@@ -65,7 +65,7 @@ void BuildInfoPopUp(Engine::GameObject& root) {
         root, *popup,
         {{"PopupNoConnection.Title", "No connection"},
          {"PopupNoConnection.Body", "Please check your internet connection and try again."},
-         {"PopupNoConnection.Ok", "OK"}});
+         {"Generic.Ok", "OK"}});
     popup->SetBodyTextField(frame.body);
 }
 
@@ -73,9 +73,9 @@ void BuildForceConnectionPopUp(Engine::GameObject& root) {
     auto* popup = root.AddComponent<PopUpForceConnection>();
     // Its button closes it too: the closed callback lets the caller check the connection again.
     DefaultPopUps::BuildFrame(root, *popup,
-                              {{"PopupForceConnection.Title", "You are offline"},
-                               {"PopupForceConnection.Body", "Switch off airplane mode or connect to the internet to play."},
-                               {"PopupForceConnection.Retry", "Retry"}});
+                              {{"PopupForceConnection.Title", "You're offline"},
+                               {"PopupForceConnection.Body", "Switch off airplane mode to keep playing."},
+                               {"Generic.Close", "Close"}});
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void PopUpBase::FinishClose() {
 }
 
 void PopUpBase::OnDestroy() {
+    BaseBehaviour::OnDestroy();
     CoreEvents::SystemBackPressed.Unsubscribe(this);
     if (!m_initialised) return;
     m_initialised = false;

@@ -13,14 +13,14 @@
 // (no player, no "Outro", player switched off) the callback runs and the popup is destroyed at once.
 // A popup closes once: further Close calls while it closes do nothing.
 // Back button: when exactly one popup is alive and it allows the hard back button, it closes.
-// Destroyed: the count goes down by one, UIEvents::PopUpClosed is raised with it, the back-button
+// Destroyed: its pending web-image requests are cancelled, the count goes down by one, UIEvents::PopUpClosed is raised with it, the back-button
 // subscription ends. Only popups initialised by ShowPopup take part in the count.
 // Main thread only.
 #include <functional>
 #include <string>
 #include <type_traits>
 
-#include "engine/Component.h"
+#include "core/BaseBehaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 
@@ -32,9 +32,9 @@ namespace ZDCore {
 
 class UIAnimator;
 
-/// Base of popup components. Ownership: owned by its GameObject (the popup's root); owns its closed
-/// callback; refers to its animation player weakly.
-class PopUpBase : public Engine::Component {
+/// Base of popup components; loads web images like every BaseBehaviour. Ownership: owned by its
+/// GameObject (the popup's root); owns its closed callback; refers to its animation player weakly.
+class PopUpBase : public BaseBehaviour {
 public:
     /// The animation state a popup plays when it closes.
     static constexpr const char* OUTRO = "Outro";
@@ -78,7 +78,8 @@ public:
     /// The animation player taken at show time, or nullptr.
     UIAnimator* GetUIAnimator() const;
 
-    /// Leaves the count (when it was counted) and the back-button event.
+    /// Cancels its image requests, leaves the count (when it was counted) and the back-button event. A
+    /// subclass that overrides it must call PopUpBase::OnDestroy.
     void OnDestroy() override;
 
 protected:

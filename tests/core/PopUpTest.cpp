@@ -182,6 +182,8 @@ TEST_F(PopUpTest, TheBlockedPlayGateShowsTheKitsPopUpAndItsCloseLetsTheCallerRet
 }
 
 TEST_F(PopUpTest, ARewardVideoThatCannotShowOpensTheInfoPopUpAndFailsAtOnce) {
+    const std::string defaultBody = "Please check your internet connection and try again.";
+    const std::string noAdvert = Zandor::GetLocalisedText(Zandor::NO_AD_TO_SHOW_KEY);
     for (bool online : {false, true}) {  // offline; online but no advert to show
         SCOPED_TRACE(online ? "online, no advert" : "offline");
         Engine::Application::SetInternetReachable(online);
@@ -191,7 +193,7 @@ TEST_F(PopUpTest, ARewardVideoThatCannotShowOpensTheInfoPopUpAndFailsAtOnce) {
         ASSERT_EQ(PopUpBase::NumPopupsActive(), 1);
         PopUpInfo* info = Engine::FindObjectOfType<PopUpInfo>();
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->GetBodyText(), "Please check your internet connection and try again.");
+        EXPECT_EQ(info->GetBodyText(), online && !noAdvert.empty() ? noAdvert : defaultBody);
         Frames(20);
         info->Close();
         Frames(OUTRO_FRAMES);
