@@ -3,6 +3,7 @@
 // the fall, the impact and the settling).
 //   DropOnPieces       the object already shattered: 20 dynamic piece bodies
 //   DropOnWholeObject  the object whole: one dynamic body with a 20-box compound shape
+//   DropOnFloor        the ragdoll alone, for comparison
 // us_per_step is the whole frame as the game runs it (component sync, Bullet, contact dispatch);
 // bullet_us_per_step is the Bullet part alone.
 #include <benchmark/benchmark.h>
@@ -39,17 +40,17 @@ void BuildWholeObject() {
     }
 }
 
-void RunDrop(benchmark::State& state, bool shattered) {
+enum class Target { Pieces, WholeObject, Nothing };
+
+void RunDrop(benchmark::State& state, Target target) {
     double bulletMicros = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<Engine::App>();
         Engine::PhysicsSystem::Install(*app);
         BuildFloor();
-        if (shattered)
-            BonkTest::BuildPieces({0.f, 0.f, 0.f});
-        else
-            BuildWholeObject();
+        if (target == Target::Pieces) BonkTest::BuildPieces({0.f, 0.f, 0.f});
+        if (target == Target::WholeObject) BuildWholeObject();
         BonkTest::BuildRagdoll({0.1f, 6.f, 0.05f});
         app->Frame(1.f / 60.f);  // the first step builds the Bullet objects; not part of the drop
         state.ResumeTiming();
@@ -67,12 +68,14 @@ void RunDrop(benchmark::State& state, bool shattered) {
     state.counters["bullet_us_per_step"] = benchmark::Counter(bulletMicros / steps);
 }
 
-void DropOnPieces(benchmark::State& state) { RunDrop(state, true); }
-void DropOnWholeObject(benchmark::State& state) { RunDrop(state, false); }
+void DropOnPieces(benchmark::State& state) { RunDrop(state, Target::Pieces); }
+void DropOnWholeObject(benchmark::State& state) { RunDrop(state, Target::WholeObject); }
+void DropOnFloor(benchmark::State& state) { RunDrop(state, Target::Nothing); }
 
 }  // namespace
 
 BENCHMARK(DropOnPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(DropOnWholeObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(DropOnFloor)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
