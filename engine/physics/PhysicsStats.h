@@ -1,4 +1,5 @@
 #pragma once
+// PhysicsStats: what the last physics step did, for debugging overlays and benchmarks.
 #include <cstdint>
 
 namespace Engine {
