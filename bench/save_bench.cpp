@@ -187,9 +187,9 @@ void BM_StartUpSequenceInAFreshWorld(benchmark::State& state) {
     WriteReturningPlayersSave();
     for (auto _ : state) {
         state.PauseTiming();
-        Engine::Preferences::ResetForTests(DataFolder());  // the file is read again, as at a process start
         auto app = std::make_unique<Engine::App>();
         state.ResumeTiming();
+        Engine::Preferences::ResetForTests(DataFolder());  // the file is read again, as at a process start
         app->world().BeginBuild();
         Engine::GameObject* root = Engine::GameObject::Create("Bootstrap");
         auto* saveData = root->AddComponent<ProjectSaveDataInterface>();
