@@ -21,7 +21,8 @@ void Bootstrap::CreateCoreUI() {
         Debugger::Warning("start-up: no core UI configuration; the kit shows no information or connection popups",
                           Subsystem::UI);
     if (GetComponent<SystemBackButton>() == nullptr) gameObject().AddComponent<SystemBackButton>();
-    UseStatsManager::SetPopUpTest([](const Engine::GameObject& object) { return object.GetComponent<PopUpBase>() != nullptr; });
+    UseStatsManager::SetPopUpTest(
+        [](const Engine::GameObject& object) { return object.GetComponent<PopUpBase>() != nullptr; });
 }
 
 }  // namespace ZDCore

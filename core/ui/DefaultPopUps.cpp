@@ -25,20 +25,10 @@ constexpr const char* KEY_NOT_FOUND = "-KEY NOT FOUND-";
 
 constexpr float PANEL_SCALE_HIDDEN = 0.85f;
 
-Engine::RectTransform* MakeRect(const std::string& name, Engine::Transform& parent, Engine::Vector2 anchorMin,
-                                Engine::Vector2 anchorMax, Engine::Vector2 position, Engine::Vector2 sizeDelta) {
-    Engine::GameObject* object = Engine::GameObject::CreateWith<Engine::RectTransform>(name, &parent);
-    auto* rect = static_cast<Engine::RectTransform*>(&object->transform());
-    rect->SetAnchors(anchorMin, anchorMax);
-    rect->SetAnchoredPosition(position);
-    rect->SetSizeDelta(sizeDelta);
-    return rect;
-}
-
 Engine::Text* MakeText(const std::string& name, Engine::Transform& parent, Engine::Vector2 anchorMin,
                        Engine::Vector2 anchorMax, Engine::Vector2 position, Engine::Vector2 sizeDelta,
                        const std::string& text, int fontSize) {
-    Engine::RectTransform* rect = MakeRect(name, parent, anchorMin, anchorMax, position, sizeDelta);
+    Engine::RectTransform* rect = DefaultPopUps::CreateRect(name, parent, anchorMin, anchorMax, position, sizeDelta);
     auto* label = rect->gameObject().AddComponent<Engine::Text>();
     label->SetText(text);
     label->SetFontSize(fontSize);
@@ -61,11 +51,11 @@ Engine::ClipRef MakeClip(const char* name, float seconds, float from, float to) 
 
 void BuildInfoPopUp(Engine::GameObject& root) {
     auto* popup = root.AddComponent<PopUpInfo>();
-    PopUpFrame frame = DefaultPopUps::BuildFrame(
-        root, *popup,
-        {{"PopupNoConnection.Title", "No connection"},
-         {"PopupNoConnection.Body", "Please check your internet connection and try again."},
-         {"Generic.Ok", "OK"}});
+    PopUpFrame frame =
+        DefaultPopUps::BuildFrame(root, *popup,
+                                  {{"PopupNoConnection.Title", "No connection"},
+                                   {"PopupNoConnection.Body", "Please check your internet connection and try again."},
+                                   {"Generic.Ok", "OK"}});
     popup->SetBodyTextField(frame.body);
 }
 
@@ -79,6 +69,17 @@ void BuildForceConnectionPopUp(Engine::GameObject& root) {
 }
 
 }  // namespace
+
+Engine::RectTransform* DefaultPopUps::CreateRect(const std::string& name, Engine::Transform& parent,
+                                                 Engine::Vector2 anchorMin, Engine::Vector2 anchorMax,
+                                                 Engine::Vector2 position, Engine::Vector2 sizeDelta) {
+    Engine::GameObject* object = Engine::GameObject::CreateWith<Engine::RectTransform>(name, &parent);
+    auto* rect = static_cast<Engine::RectTransform*>(&object->transform());
+    rect->SetAnchors(anchorMin, anchorMax);
+    rect->SetAnchoredPosition(position);
+    rect->SetSizeDelta(sizeDelta);
+    return rect;
+}
 
 std::string DefaultPopUps::Localised(const PopUpText& text) {
     if (text.key.empty()) return text.fallback;
@@ -108,20 +109,21 @@ PopUpFrame DefaultPopUps::BuildFrame(Engine::GameObject& root, PopUpBase& popup,
     animator->SetDefaultState("Intro");
     root.AddComponent<UIAnimator>(std::vector<std::string>{"Intro", PopUpBase::OUTRO});
 
-    Engine::RectTransform* blocker = MakeRect("Blocker", root.transform(), {0.f, 0.f}, {1.f, 1.f}, {}, {});
+    Engine::RectTransform* blocker =
+        DefaultPopUps::CreateRect("Blocker", root.transform(), {0.f, 0.f}, {1.f, 1.f}, {}, {});
     frame.blocker = blocker->gameObject().AddComponent<Engine::Image>();
     frame.blocker->SetColor({0.f, 0.f, 0.f, 0.6f});
 
-    frame.panel = MakeRect("Panel", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600.f, 440.f});
+    frame.panel = DefaultPopUps::CreateRect("Panel", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600.f, 440.f});
     frame.panel->SetLocalScale({PANEL_SCALE_HIDDEN, PANEL_SCALE_HIDDEN, 1.f});
     frame.panel->gameObject().AddComponent<Engine::Image>();
     frame.title = MakeText("Title", *frame.panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -50.f}, {-40.f, 80.f},
                            Localised(texts.title), 40);
-    frame.body = MakeText("Body", *frame.panel, {0.f, 0.f}, {1.f, 1.f}, {0.f, 10.f}, {-60.f, -220.f},
-                          Localised(texts.body), 28);
+    frame.body =
+        MakeText("Body", *frame.panel, {0.f, 0.f}, {1.f, 1.f}, {0.f, 10.f}, {-60.f, -220.f}, Localised(texts.body), 28);
 
-    Engine::RectTransform* close = MakeRect("CloseButton", *frame.panel, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 70.f},
-                                            {240.f, 90.f});
+    Engine::RectTransform* close =
+        DefaultPopUps::CreateRect("CloseButton", *frame.panel, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 70.f}, {240.f, 90.f});
     close->gameObject().AddComponent<Engine::Image>()->SetColor({0.2f, 0.6f, 0.3f, 1.f});
     frame.closeButton = close->gameObject().AddComponent<Engine::Button>();
     Engine::WeakRef<PopUpBase> target(&popup);

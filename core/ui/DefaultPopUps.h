@@ -17,6 +17,7 @@
 // shows its built-in text.
 #include <string>
 
+#include "engine/Math.h"
 #include "engine/animation/AnimationClip.h"
 
 namespace Engine {
@@ -25,6 +26,7 @@ class GameObject;
 class Image;
 class RectTransform;
 class Text;
+class Transform;
 }  // namespace Engine
 
 namespace ZDCore {
@@ -39,19 +41,19 @@ struct PopUpText {
 
 /// The texts of a standard popup frame.
 struct PopUpFrameTexts {
-    PopUpText title;                    ///< the panel's heading
-    PopUpText body;                     ///< the panel's message
-    PopUpText close{"", "OK"};          ///< the close button's label
+    PopUpText title;            ///< the panel's heading
+    PopUpText body;             ///< the panel's message
+    PopUpText close{"", "OK"};  ///< the close button's label
 };
 
 /// What BuildFrame made (all owned by the popup's object tree).
 struct PopUpFrame {
-    Engine::Image* blocker = nullptr;       ///< full-screen tap blocker
-    Engine::RectTransform* panel = nullptr; ///< the centred panel; put the popup's own widgets here
-    Engine::Text* title = nullptr;          ///< heading text
-    Engine::Text* body = nullptr;           ///< message text
-    Engine::Button* closeButton = nullptr;  ///< bound to the popup's OnClosedPopUpPressed
-    Engine::Text* closeLabel = nullptr;     ///< the close button's label
+    Engine::Image* blocker = nullptr;        ///< full-screen tap blocker
+    Engine::RectTransform* panel = nullptr;  ///< the centred panel; put the popup's own widgets here
+    Engine::Text* title = nullptr;           ///< heading text
+    Engine::Text* body = nullptr;            ///< message text
+    Engine::Button* closeButton = nullptr;   ///< bound to the popup's OnClosedPopUpPressed
+    Engine::Text* closeLabel = nullptr;      ///< the close button's label
 };
 
 /// The kit's popup templates. Static; main thread.
@@ -79,6 +81,11 @@ public:
     static Engine::ClipRef IntroClip();
     /// The shared "Outro" clip: fades the popup out and shrinks the panel.
     static Engine::ClipRef OutroClip();
+    /// A UI object `name` under `parent` with the given anchors, anchored position and size delta (canvas
+    /// units); template builders use it for their widgets.
+    static Engine::RectTransform* CreateRect(const std::string& name, Engine::Transform& parent,
+                                             Engine::Vector2 anchorMin, Engine::Vector2 anchorMax,
+                                             Engine::Vector2 position, Engine::Vector2 sizeDelta);
     /// The localised text of `text.key`, or `text.fallback` when there is none.
     static std::string Localised(const PopUpText& text);
 };

@@ -2,7 +2,9 @@
 
 namespace ZDCore {
 
-EventPropagator::EventPropagator() { ExposeAnimationEvent("PropagateEvent", [this] { PropagateEvent(); }); }
+EventPropagator::EventPropagator() {
+    ExposeAnimationEvent("PropagateEvent", [this] { PropagateEvent(); });
+}
 
 void EventPropagator::PropagateEvent() { m_event.Invoke("EventPropagator"); }
 

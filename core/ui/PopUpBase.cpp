@@ -74,7 +74,8 @@ void PopUpBase::FinishClose() {
             Debugger::Error(std::string("popup '") + gameObject().name() + "': the closed callback threw: " + ex.what(),
                             Subsystem::UI);
         } catch (...) {
-            Debugger::Error(std::string("popup '") + gameObject().name() + "': the closed callback threw", Subsystem::UI);
+            Debugger::Error(std::string("popup '") + gameObject().name() + "': the closed callback threw",
+                            Subsystem::UI);
         }
     }
     Engine::Destroy(&gameObject());

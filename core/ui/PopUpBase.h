@@ -13,9 +13,9 @@
 // (no player, no "Outro", player switched off) the callback runs and the popup is destroyed at once.
 // A popup closes once: further Close calls while it closes do nothing.
 // Back button: when exactly one popup is alive and it allows the hard back button, it closes.
-// Destroyed: its pending web-image requests are cancelled, the count goes down by one, UIEvents::PopUpClosed is raised with it, the back-button
-// subscription ends. Only popups initialised by ShowPopup take part in the count.
-// Main thread only.
+// Destroyed: its pending web-image requests are cancelled, the count goes down by one, UIEvents::PopUpClosed is raised
+// with it, the back-button subscription ends. Only popups initialised by ShowPopup take part in the count. Main thread
+// only.
 #include <functional>
 #include <string>
 #include <type_traits>

@@ -40,9 +40,9 @@ Screen* ScreenManager::CreateScreen(const Engine::Template* screenTemplate) {
     if (object == nullptr) return nullptr;
     Screen* screen = object->GetComponent<Screen>();
     if (screen == nullptr) {
-        Debugger::Error("ScreenManager: the template \"" + screenTemplate->path +
-                            "\" has no Screen component at its root; add one",
-                        Subsystem::UI);
+        Debugger::Error(
+            "ScreenManager: the template \"" + screenTemplate->path + "\" has no Screen component at its root; add one",
+            Subsystem::UI);
         Engine::Destroy(object);
     }
     return screen;

@@ -15,7 +15,9 @@ int UIAnimState::GetHash() {
     return animationNameHash;
 }
 
-UIAnimator::UIAnimator() { ExposeAnimationEvent("AnimationFinished", [this] { AnimationFinished(); }); }
+UIAnimator::UIAnimator() {
+    ExposeAnimationEvent("AnimationFinished", [this] { AnimationFinished(); });
+}
 
 UIAnimator::UIAnimator(const std::vector<std::string>& stateNames) : UIAnimator() {
     for (const std::string& name : stateNames) AddState(name);
@@ -109,8 +111,7 @@ void UIAnimator::Update() {
     }
     if (m_activeUIAnimState < 0 || m_activeAnimHasFinished) return;
     UIAnimState& active = m_animStates[static_cast<std::size_t>(m_activeUIAnimState)];
-    const bool finished =
-        info.length <= 0.f || info.shortNameHash != active.GetHash() || info.normalizedTime >= 1.f;
+    const bool finished = info.length <= 0.f || info.shortNameHash != active.GetHash() || info.normalizedTime >= 1.f;
     m_currentClipTime = info.normalizedTime;
     if (!finished) return;
     m_activeAnimHasFinished = true;
@@ -154,7 +155,8 @@ void UIAnimator::AfterAnimate() {
     const int played = m_incomingUIAnimState >= 0 ? m_incomingUIAnimState : m_activeUIAnimState;
     if (animator == nullptr || played < 0) return;
     // Only the state this player started gets the position treatment.
-    if (animator->GetCurrentAnimatorStateInfo(0).shortNameHash != m_animStates[static_cast<std::size_t>(played)].GetHash())
+    if (animator->GetCurrentAnimatorStateInfo(0).shortNameHash !=
+        m_animStates[static_cast<std::size_t>(played)].GetHash())
         return;
     const Engine::AnimationClip* clip = animator->GetCurrentClip(0);
     if (clip == nullptr) return;

@@ -10,8 +10,8 @@
 //    animator is missing or disabled, when checkIsPlayingFirst is set and the animator's current state
 //    already has that name, when this object is not active, or when no listed state has that name.
 //    Otherwise the state becomes "incoming", `onFinished` replaces any earlier callback (which is then
-//    never invoked), the local position of the animator's object is recorded and the state starts on layer 0 at `startTime`
-//    (normalised time).
+//    never invoked), the local position of the animator's object is recorded and the state starts on layer 0 at
+//    `startTime` (normalised time).
 //  - Every frame (Update): an incoming state becomes active once an animation step has run since the
 //    call and the animator reports that state. The active state counts as finished when its clip has
 //    length 0, when the animator has moved to another state, or when the normalised time has reached 1
@@ -135,7 +135,7 @@ private:
     int m_activeUIAnimState = -1;    // index into m_animStates
     int m_incomingUIAnimState = -1;  // index into m_animStates
     bool m_activeAnimHasFinished = true;
-    float m_currentClipTime = 0.f;   // normalised
+    float m_currentClipTime = 0.f;  // normalised
     bool m_isOverrideFirstPosition = false;
     bool m_isRelativePosition = false;
     bool m_steppedSincePlay = false;

@@ -30,9 +30,10 @@ void ZandorCanvas::FitToSafeArea() {
     if (canvas == nullptr) return;
     auto* rect = dynamic_cast<Engine::RectTransform*>(&canvas->transform());
     if (rect == nullptr || canvas->isRootCanvas()) {
-        Debugger::Warning("ZandorCanvas: the content canvas must be a UI object below the root canvas; "
-                          "the safe area is not applied",
-                          Subsystem::UI);
+        Debugger::Warning(
+            "ZandorCanvas: the content canvas must be a UI object below the root canvas; "
+            "the safe area is not applied",
+            Subsystem::UI);
         return;
     }
     const Engine::Vector2 screen = Engine::ScreenInfo::size();

@@ -36,7 +36,8 @@ protected:
         StartKit(m_canvas);
         // Popups without the standard frame: no player; a player without "Outro"; "Outro" listed but
         // the engine animator switched off.
-        Engine::Resources::Register("Tests/PopUps/NoPlayer", [](Engine::GameObject& root) { root.AddComponent<PopUpInfo>(); });
+        Engine::Resources::Register("Tests/PopUps/NoPlayer",
+                                    [](Engine::GameObject& root) { root.AddComponent<PopUpInfo>(); });
         Engine::Resources::Register("Tests/PopUps/NoOutro", [](Engine::GameObject& root) {
             root.AddComponent<PopUpInfo>();
             root.AddComponent<Engine::Animator>()->AddState("Intro", nullptr);
@@ -47,7 +48,8 @@ protected:
             auto* animator = root.AddComponent<Engine::Animator>();
             animator->AddState(PopUpBase::OUTRO, DefaultPopUps::OutroClip());
             animator->SetEnabled(false);
-            root.AddComponent<ZDCore::UIAnimator>(std::vector<std::string>{PopUpBase::OUTRO})->SetTurnOnAnimatorOnEnable(false);
+            root.AddComponent<ZDCore::UIAnimator>(std::vector<std::string>{PopUpBase::OUTRO})
+                ->SetTurnOnAnimatorOnEnable(false);
         });
         Engine::Resources::Register("Tests/PopUps/NotAPopUp", [](Engine::GameObject&) {});
     }
@@ -188,7 +190,8 @@ TEST_F(PopUpTest, ARewardVideoThatCannotShowOpensTheInfoPopUpAndFailsAtOnce) {
         SCOPED_TRACE(online ? "online, no advert" : "offline");
         Engine::Application::SetInternetReachable(online);
         int fails = 0, successes = 0;
-        Zandor::ShowRewardAd("reward_location", [&] { ++successes; }, [&] { ++fails; });
+        Zandor::ShowRewardAd(
+            "reward_location", [&] { ++successes; }, [&] { ++fails; });
         EXPECT_EQ(fails, 1);
         ASSERT_EQ(PopUpBase::NumPopupsActive(), 1);
         PopUpInfo* info = Engine::FindObjectOfType<PopUpInfo>();

@@ -85,7 +85,8 @@ TEST_F(UIAnimatorTest, TheFinishedCallbackRunsOnceWhenTheClipEnds) {
 }
 
 TEST_F(UIAnimatorTest, ReplacingAnAnimationDropsTheEarlierCallback) {
-    UIAnimator* ui = MakeAnimated({{State("Long"), SlideClip("Long", 0.5f)}, {State("Short"), SlideClip("Short", 0.2f)}});
+    UIAnimator* ui =
+        MakeAnimated({{State("Long"), SlideClip("Long", 0.5f)}, {State("Short"), SlideClip("Short", 0.2f)}});
     int first = 0, second = 0;
     ASSERT_TRUE(ui->PlayAnimation("Long", [&] { ++first; }));
     Frames(5);
@@ -110,7 +111,9 @@ TEST_F(UIAnimatorTest, RefusedPlaysNeverCallBackAndKeepThePendingCallback) {
 
     int refused = 0;
     EXPECT_FALSE(ui->PlayAnimation("Unknown", [&] { ++refused; }));
-    EXPECT_FALSE(ui->PlayAnimation("Show", [&] { ++refused; }, 0.f, true)) << "already playing";
+    EXPECT_FALSE(ui->PlayAnimation(
+        "Show", [&] { ++refused; }, 0.f, true))
+        << "already playing";
     m_animator->SetEnabled(false);
     EXPECT_FALSE(ui->PlayAnimation("Show", [&] { ++refused; }));
     m_animator->SetEnabled(true);
@@ -144,16 +147,17 @@ TEST_F(UIAnimatorTest, PositionFlagsMoveFromTheRecordedPosition) {
         float endX;
     };
     const Engine::Vector3 start{50.f, 20.f, 0.f};
-    for (const Case& c : {Case{"absolute", false, false, 0.f, 100.f, 100.f},
-                          Case{"relative", true, false, 0.f, 100.f, 150.f},
-                          Case{"override first position", false, true, 10.f, 110.f, 150.f}}) {
+    for (const Case& c :
+         {Case{"absolute", false, false, 0.f, 100.f, 100.f}, Case{"relative", true, false, 0.f, 100.f, 150.f},
+          Case{"override first position", false, true, 10.f, 110.f, 150.f}}) {
         SCOPED_TRACE(c.name);
-        UIAnimator* ui = MakeAnimated({{State("Slide", c.relative, c.overrideFirst), SlideClip("Slide", 0.5f, c.fromX, c.toX)}},
-                                      start);
+        UIAnimator* ui = MakeAnimated(
+            {{State("Slide", c.relative, c.overrideFirst), SlideClip("Slide", 0.5f, c.fromX, c.toX)}}, start);
         bool done = false;
         ui->PlayAnimation("Slide", [&] { done = true; });
         Frames(1);
-        if (c.relative || c.overrideFirst) EXPECT_NEAR(m_object->transform().localPosition().x, 50.f + 100.f / 30.f, 0.5f);
+        if (c.relative || c.overrideFirst)
+            EXPECT_NEAR(m_object->transform().localPosition().x, 50.f + 100.f / 30.f, 0.5f);
         ASSERT_LE(FramesUntil([&] { return done; }), 40);
         Frames(5);  // the held last pose is written every step; it must not accumulate
         EXPECT_NEAR(m_object->transform().localPosition().x, c.endX, 1e-3f);

@@ -40,7 +40,8 @@ TEST_F(UIKitComponentsTest, TheRootCanvasKeepsContentInsideTheSafeArea) {
         Engine::ScreenInfo::SetSize(c.width, c.height);
         Engine::ScreenInfo::SetSafeArea(c.safe);
         Engine::Canvas* root = MakeRootCanvas();
-        Engine::RectTransform* content = MakeRect("SafeArea", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {10.f, 10.f});
+        Engine::RectTransform* content =
+            MakeRect("SafeArea", root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {10.f, 10.f});
         auto* contentCanvas = content->gameObject().AddComponent<Engine::Canvas>();
         auto* fit = root->gameObject().AddComponent<ZandorCanvas>();
         fit->SetCanvas(contentCanvas);
@@ -49,7 +50,8 @@ TEST_F(UIKitComponentsTest, TheRootCanvasKeepsContentInsideTheSafeArea) {
         Frames(1);
         Engine::Rect onScreen;
         ASSERT_TRUE(content->GetScreenRect(onScreen));
-        EXPECT_EQ(onScreen, c.content) << onScreen.x << "," << onScreen.y << " " << onScreen.width << "x" << onScreen.height;
+        EXPECT_EQ(onScreen, c.content) << onScreen.x << "," << onScreen.y << " " << onScreen.width << "x"
+                                       << onScreen.height;
         Engine::Destroy(&root->gameObject());
         Frames(1);
         Engine::ScreenInfo::Reset();
@@ -60,8 +62,9 @@ TEST_F(UIKitComponentsTest, TheBackgroundShowsTheSpriteOrIsHidden) {
     for (const std::string sprite : {"bg_sky", ""}) {
         SCOPED_TRACE("sprite '" + sprite + "'");
         Engine::Canvas* root = MakeRootCanvas();
-        auto* background =
-            MakeRect("Background", root->transform(), {0.f, 0.f}, {1.f, 1.f}, {})->gameObject().AddComponent<Engine::Image>();
+        auto* background = MakeRect("Background", root->transform(), {0.f, 0.f}, {1.f, 1.f}, {})
+                               ->gameObject()
+                               .AddComponent<Engine::Image>();
         auto* fit = root->gameObject().AddComponent<ZandorCanvas>();
         fit->SetBackgroundImage(background);
         fit->SetBackgroundSprite(sprite);
@@ -76,7 +79,8 @@ TEST_F(UIKitComponentsTest, TheBackgroundShowsTheSpriteOrIsHidden) {
 TEST_F(UIKitComponentsTest, OnlyPressesOnUntaggedSelectablesAskForTheAutomaticSound) {
     Engine::Canvas* root = MakeRootCanvas();
     auto make = [&](const char* name, bool button, const char* tag) {
-        Engine::GameObject& o = MakeRect(name, root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {50.f, 50.f})->gameObject();
+        Engine::GameObject& o =
+            MakeRect(name, root->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {50.f, 50.f})->gameObject();
         o.AddComponent<Engine::Image>();
         if (button) o.AddComponent<Engine::Button>();
         if (tag) o.SetTag(tag);
@@ -87,10 +91,10 @@ TEST_F(UIKitComponentsTest, OnlyPressesOnUntaggedSelectablesAskForTheAutomaticSo
         Engine::GameObject* object;
         bool sounds;
     };
-    for (const Case& c : {Case{"nothing selected", nullptr, false},
-                          Case{"plain image", make("Image", false, nullptr), false},
-                          Case{"button", make("Button", true, nullptr), true},
-                          Case{"tagged button", make("Quiet", true, ZDCore::AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG), false}}) {
+    for (const Case& c :
+         {Case{"nothing selected", nullptr, false}, Case{"plain image", make("Image", false, nullptr), false},
+          Case{"button", make("Button", true, nullptr), true},
+          Case{"tagged button", make("Quiet", true, ZDCore::AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG), false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZDCore::AudioAutoButton::SelectionWantsSound(c.object), c.sounds);
     }
@@ -111,7 +115,9 @@ TEST_F(UIKitComponentsTest, AnimationEventComponentsAnswerTheirClipEvents) {
     int propagated = 0;
     propagator->Event().AddListener([&] { ++propagated; });
     auto clip = std::make_shared<Engine::AnimationClip>("Cheer");
-    clip->AddEvent(0.1f, "PropagateEvent").AddEvent(0.2f, "AnimEventHapticsHeavy").AddEvent(0.3f, "AnimEventPlayClapper");
+    clip->AddEvent(0.1f, "PropagateEvent")
+        .AddEvent(0.2f, "AnimEventHapticsHeavy")
+        .AddEvent(0.3f, "AnimEventPlayClapper");
     clip->SetLength(0.5f);
     animator->AddState("Cheer", clip);
     animator->Play("Cheer");

@@ -70,12 +70,7 @@ protected:
     static Engine::RectTransform* MakeRect(const std::string& name, Engine::Transform& parent,
                                            Engine::Vector2 anchorMin, Engine::Vector2 anchorMax,
                                            Engine::Vector2 sizeDelta, Engine::Vector2 position = {}) {
-        Engine::GameObject* o = Engine::GameObject::CreateWith<Engine::RectTransform>(name, &parent);
-        auto* rect = static_cast<Engine::RectTransform*>(&o->transform());
-        rect->SetAnchors(anchorMin, anchorMax);
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(sizeDelta);
-        return rect;
+        return ZDCore::DefaultPopUps::CreateRect(name, parent, anchorMin, anchorMax, position, sizeDelta);
     }
 
     /// Runs start-up with a core UI configuration whose canvas is `canvas`; answers the configuration.
