@@ -15,6 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "localisation/TextManager.h"
 #include "platform/Permissions.h"
 #include "server/ClientABTestSystem.h"
 #include "server/PlayerHandler.h"
@@ -35,7 +36,8 @@ const std::vector<Bootstrap::Step>& Bootstrap::StartUpSequence() {
         {"NetworkSettingsManager", &Bootstrap::CreateNetworkSettingsManager},
         {"CoreUmbrella", &Bootstrap::InitialiseCoreUmbrella},
         {"Server", &Bootstrap::CreateServer},
-        // Localisation, GameSettings, Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
+        {"Localisation", &Bootstrap::CreateTextManager},
+        // GameSettings, Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
         // Haptics and the cross links come here, in that order, as those services join the kit.
         {"SceneExecutionOrder", &Bootstrap::SwitchOnSceneExecutionOrder},
     };

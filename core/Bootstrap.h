@@ -115,6 +115,8 @@ public:
     ZDServer::ClientAB::ClientABTestSystem* GetClientABTestSystem() const { return m_clientABTestSystem.get(); }
     /// The player handler.
     ZDServer::Player::PlayerHandler* GetPlayerHandler() const { return m_playerHandler.get(); }
+    /// The localisation service.
+    ZDLocalisation::TextManager* GetTextManager() const { return m_textManager.get(); }
 
     /// The preferences entry that records that the storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -130,6 +132,7 @@ private:
     void CreateNetworkSettingsManager();
     void InitialiseCoreUmbrella();
     void CreateServer();  // BootstrapServer.cpp
+    void CreateTextManager();  // BootstrapLocalisation.cpp
     void SwitchOnSceneExecutionOrder();
 
     void AskForStoragePermission();
@@ -164,6 +167,7 @@ private:
     std::unique_ptr<ZDServer::ClientAB::ClientABTestSystem> m_clientABTestSystem;
     std::unique_ptr<ZDServer::Server::Server> m_server;
     std::unique_ptr<ZDServer::Player::PlayerHandler> m_playerHandler;
+    std::unique_ptr<ZDLocalisation::TextManager> m_textManager;
 };
 
 }  // namespace ZDCore

@@ -1,11 +1,11 @@
 #include "core/Zandor.h"
 
-#include <charconv>
 #include <exception>
 
 #include "core/Debugger.h"
 #include "core/UseStatsManager.h"
 #include "engine/Application.h"
+#include "localisation/CompositeFormat.h"
 
 using ZDCore::Umbrella;
 using ZDAds::Ads::VideoResult;
@@ -77,36 +77,7 @@ std::string Zandor::GetLocalisedText(const std::string& key, const std::vector<s
 }
 
 std::string Zandor::FormatComposite(const std::string& format, const std::vector<std::string>& arguments) {
-    std::string out;
-    out.reserve(format.size());
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == '{' && i + 1 < format.size() && format[i + 1] == '{') {
-            out += '{';
-            ++i;
-        } else if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
-            out += '}';
-            ++i;
-        } else if (c == '{') {
-            std::size_t close = format.find('}', i);
-            std::size_t index = 0;
-            const char* first = format.data() + i + 1;
-            const char* last = format.data() + (close == std::string::npos ? i + 1 : close);
-            auto [end, ec] = std::from_chars(first, last, index);
-            if (close == std::string::npos || ec != std::errc() || end != last || index >= arguments.size()) {
-                ZDCore::Debugger::Warning("GetLocalisedText: malformed format \"" + format + "\"", ZDCore::Subsystem::Localisation);
-                return format;
-            }
-            out += arguments[index];
-            i = close;
-        } else if (c == '}') {
-            ZDCore::Debugger::Warning("GetLocalisedText: malformed format \"" + format + "\"", ZDCore::Subsystem::Localisation);
-            return format;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return ZDLocalisation::CompositeFormat::Format(format, arguments);
 }
 
 void Zandor::SendEvent(const std::string& eventName) {

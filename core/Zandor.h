@@ -50,7 +50,8 @@ public:
     /// The localised text of `key` ("" before the localisation service exists).
     static std::string GetLocalisedText(const std::string& key);
     /// The localised text of `key` used as a composite format: "{0}", "{1}", ... are replaced by
-    /// `formatting[0]`, ...; "{{" and "}}" stand for braces. A malformed format answers the text unformatted.
+    /// `formatting[0]`, ...; "{{" and "}}" stand for braces; "{0,8}" pads and "{0:#,##0}" formats a
+    /// numeric argument (localisation/CompositeFormat.h). A malformed format answers the text unformatted.
     static std::string GetLocalisedText(const std::string& key, const std::vector<std::string>& formatting);
     /// Sends an analytics event without parameters.
     static void SendEvent(const std::string& eventName);

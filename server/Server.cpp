@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "game_settings/GameSettings.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/ServerSettings.h"
@@ -136,6 +137,7 @@ void Server::RegisterServerObjectTypes() {
     if (m_delegate) m_delegate->RegisterServerObjects();
     // The kit's record types, in this order. Each subsystem that owns a record type adds its line here.
     Requests::ServerObjectFactory::RegisterType<Player::Player>("player");
+    Requests::ServerObjectFactory::RegisterType<ZDGameSettings::GameSettings>(ZDGameSettings::GameSettings::OBJECT_TYPE);
 }
 
 void Server::RegisterProjectServerObject(const std::string& objectTypeName) {

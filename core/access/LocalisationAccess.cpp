@@ -1,10 +1,14 @@
-// The text manager is not part of this build yet: every key answers the empty text.
+// Forwards to the text manager; without one every key answers the empty text.
 #include "core/access/LocalisationAccess.h"
+
+#include "localisation/TextManager.h"
 
 namespace ZDCore {
 
 Umbrella::LocalisationAccess::LocalisationAccess(ZDLocalisation::TextManager* textManager) : m_textManager(textManager) {}
 
-std::string Umbrella::LocalisationAccess::GetLocalisedString(const std::string&) const { return {}; }
+std::string Umbrella::LocalisationAccess::GetLocalisedString(const std::string& key) const {
+    return m_textManager ? m_textManager->Get(key) : std::string();
+}
 
 }  // namespace ZDCore

@@ -36,7 +36,8 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(Bootstrap::StartUpStepNames(),
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker",
                                         "DeviceSettingsManager", "LocalPushNotification", "CoreUI",
-                                        "NetworkSettingsManager", "CoreUmbrella", "Server", "SceneExecutionOrder"}));
+                                        "NetworkSettingsManager", "CoreUmbrella", "Server", "Localisation",
+                                        "SceneExecutionOrder"}));
     Engine::Log::SetEnabled(true);
     ::testing::internal::CaptureStderr();
     MainScene scene = BuildMainScene();
