@@ -1,5 +1,6 @@
 #include "game/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -53,6 +54,19 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
              if (v.empty()) return Invalid("--screenshot", v, "a file path");
              o.screenshot = std::string(v);
+             return std::nullopt;
+         }},
+        {"--offline", "", "start with no internet reachability (as on a device without a connection)",
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.offline = true; return std::nullopt; }},
+        {"--airplane", "", "start with the device in airplane mode",
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.airplane = true; return std::nullopt; }},
+        {"--country", "XX", "the device's country code (two letters, e.g. DE); default from the locale",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             const bool letters = v.size() == 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
+                                  std::isalpha(static_cast<unsigned char>(v[1]));
+             if (!letters) return Invalid("--country", v, "a two-letter country code");
+             o.country = {static_cast<char>(std::toupper(static_cast<unsigned char>(v[0]))),
+                          static_cast<char>(std::toupper(static_cast<unsigned char>(v[1])))};
              return std::nullopt;
          }},
         {"--help", "", "show this help and exit",

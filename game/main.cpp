@@ -17,6 +17,8 @@
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/UISystem.h"
 #include "game/CommandLine.h"
+#include "platform/DeviceLocation.h"
+#include "platform/NetworkSettings.h"
 
 namespace {
 constexpr const char* MAIN_SCENE = "Main";
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
     if (options.log) Engine::Log::SetEnabled(true);
     if (options.seed) Engine::Random::Seed(*options.seed);
     if (!options.dataDir.empty()) Engine::Application::SetPersistentDataPath(options.dataDir);
+    if (options.offline) Engine::Application::SetInternetReachable(false);
+    if (options.airplane) Platform::NetworkSettings::SetAirplaneModeOn(true);
+    if (!options.country.empty()) Platform::DeviceLocation::SetCountryOverride(options.country);
     // Without a display the game runs headless unless GL pixels were asked for (--window, --screenshot),
     // which SDL's offscreen driver gives without any display.
     const bool headless = options.headless || !Engine::Application::HasDisplay();
