@@ -102,7 +102,7 @@ PopUpFrame DefaultPopUps::BuildFrame(Engine::GameObject& root, PopUpBase& popup,
     auto* canvas = root.AddComponent<Engine::Canvas>();
     canvas->SetSortingOrder(SORTING_ORDER);
     root.AddComponent<Engine::CanvasScaler>()->SetReferenceResolution({720.f, 1280.f});
-    root.AddComponent<Engine::CanvasGroup>();
+    root.AddComponent<Engine::CanvasGroup>()->SetAlpha(0.f);  // the Intro fades it in; no full-opacity first frame
     auto* animator = root.AddComponent<Engine::Animator>();
     animator->AddState("Intro", IntroClip());
     animator->AddState(PopUpBase::OUTRO, OutroClip());

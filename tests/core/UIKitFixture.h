@@ -31,7 +31,9 @@ namespace BonkTest {
 /// Calls a function from its Update (to act in the middle of a frame, as UI code does).
 class CallInUpdate final : public Engine::Component {
 public:
+    /// Called (then cleared) in the next Update.
     std::function<void()> once;
+    /// Runs `once`.
     void Update() override {
         if (auto f = std::move(once)) {
             once = nullptr;
