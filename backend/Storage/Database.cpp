@@ -1,6 +1,8 @@
 #include "backend/Storage/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <iterator>
@@ -206,6 +208,9 @@ bool Statement::IsNull(int column) const { return sqlite3_column_type(m_stmt, co
 int Database::SchemaVersion() { return SCHEMA_VERSION; }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, std::string& error) {
+    // The file holds players' device details: readable by this user only. SQLite gives its -wal and -shm
+    // files the same mode.
+    if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     std::unique_ptr<Database> database(new Database(path));
     database->m_writer = Connection::Open(path, error);
     if (!database->m_writer) return nullptr;
