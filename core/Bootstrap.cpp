@@ -15,6 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "game_settings/GameSettingsManager.h"
 #include "localisation/TextManager.h"
 #include "platform/Permissions.h"
 #include "server/ClientABTestSystem.h"
@@ -37,7 +38,8 @@ const std::vector<Bootstrap::Step>& Bootstrap::StartUpSequence() {
         {"CoreUmbrella", &Bootstrap::InitialiseCoreUmbrella},
         {"Server", &Bootstrap::CreateServer},
         {"Localisation", &Bootstrap::CreateTextManager},
-        // GameSettings, Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
+        {"GameSettings", &Bootstrap::CreateGameSettingsManager},
+        // Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
         // Haptics and the cross links come here, in that order, as those services join the kit.
         {"SceneExecutionOrder", &Bootstrap::SwitchOnSceneExecutionOrder},
     };

@@ -117,6 +117,8 @@ public:
     ZDServer::Player::PlayerHandler* GetPlayerHandler() const { return m_playerHandler.get(); }
     /// The localisation service.
     ZDLocalisation::TextManager* GetTextManager() const { return m_textManager.get(); }
+    /// The settings service.
+    ZDGameSettings::GameSettingsManager* GetGameSettingsManager() const { return m_gameSettingsManager.get(); }
 
     /// The preferences entry that records that the storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
@@ -133,6 +135,7 @@ private:
     void InitialiseCoreUmbrella();
     void CreateServer();  // BootstrapServer.cpp
     void CreateTextManager();  // BootstrapLocalisation.cpp
+    void CreateGameSettingsManager();  // BootstrapGameSettings.cpp
     void SwitchOnSceneExecutionOrder();
 
     void AskForStoragePermission();
@@ -168,6 +171,7 @@ private:
     std::unique_ptr<ZDServer::Server::Server> m_server;
     std::unique_ptr<ZDServer::Player::PlayerHandler> m_playerHandler;
     std::unique_ptr<ZDLocalisation::TextManager> m_textManager;
+    std::unique_ptr<ZDGameSettings::GameSettingsManager> m_gameSettingsManager;
 };
 
 }  // namespace ZDCore
