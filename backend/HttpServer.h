@@ -28,8 +28,10 @@ public:
         std::string mediaDir;    ///< served under /content/ when it exists
         bool log = false;        ///< one log line per request (method, path without query, status, time)
     };
+    /// Answers one request; called on the worker threads, concurrently.
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
+    /// Nothing listens until Bind.
     HttpServer(Config config, Handler handler);
     ~HttpServer();
 

@@ -106,7 +106,7 @@ void Router::AddUnavailable(std::string endpoint) { m_unavailable.push_back(std:
 HttpResponse Router::Handle(const HttpRequest& request) const {
     try {
         const std::vector<std::string> segments = Split(request.path);
-        if (segments.empty() || segments.size() > MAX_SEGMENTS + 1) return ErrorResponse(404, "no such resource");
+        if (segments.empty()) return ErrorResponse(404, "no such resource");
         if (segments[0] == "admin") {
             if (m_admin) return m_admin(request);
             return ErrorResponse(404, "no such resource");
@@ -142,9 +142,9 @@ HttpResponse Router::HandleApi(const HttpRequest& http, const std::vector<std::s
     HttpResponse response;
     response.delayMs = faults.delayMs;
     if (faults.status != 0) {
-        HttpResponse faulted = ErrorResponse(faults.status, Envelope::Reason(faults.status));
-        faulted.delayMs = faults.delayMs;
-        return faulted;
+        response = ErrorResponse(faults.status, Envelope::Reason(faults.status));
+        response.delayMs = faults.delayMs;
+        return response;
     }
 
     ApiRequest request;
@@ -164,17 +164,15 @@ HttpResponse Router::HandleApi(const HttpRequest& http, const std::vector<std::s
         return failed;
     }
     ApiAnswer& answer = std::get<ApiAnswer>(result);
-    std::string escapedResources;
     if (faults.freeze) {
+        // A prepared answer is shared by every request: the marker goes on a copy.
         JsonTable resources = answer.prepared ? answer.prepared->table : std::move(answer.resources);
         resources.Set("extra_data", JsonValue(JsonTable{{"freeze_requests", JsonValue(true)}}));
-        escapedResources = PreparedResources::Make(std::move(resources))->escaped;
+        answer.prepared = PreparedResources::Make(std::move(resources));
     } else if (!answer.prepared) {
-        escapedResources = PreparedResources::Make(std::move(answer.resources))->escaped;
+        answer.prepared = PreparedResources::Make(std::move(answer.resources));
     }
-    const std::string_view resourcesText =
-        (answer.prepared && !faults.freeze) ? std::string_view(answer.prepared->escaped) : escapedResources;
-    response.body = Envelope::Success(answer.code, answer.message, resourcesText, Engine::Clock::NowMs());
+    response.body = Envelope::Success(answer.code, answer.message, answer.prepared->escaped, Engine::Clock::NowMs());
     response.closeMidBody = faults.closeMidBody;
     return response;
 }
