@@ -453,7 +453,10 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
     const int httpStatus = response.status;
     const std::optional<std::string> message = response.message;
     auto body = std::make_shared<const std::string>(std::move(http->response.bytes));
-    DecodedAnswer decoded = co_await Engine::RunOnWorker([body] { return DecodeAnswer(*body); });
+    // The awaitable is a named local: GCC 12 destroys a lambda temporary inside a co_await expression
+    // twice (its captures are released twice).
+    auto decode = Engine::RunOnWorker([body] { return DecodeAnswer(*body); });
+    DecodedAnswer decoded = co_await decode;
     HandleDecodedAnswer(item, httpStatus, message, std::move(decoded.outer), std::move(decoded.inner));
 }
 
