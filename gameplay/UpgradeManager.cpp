@@ -1,0 +1,214 @@
+#include "gameplay/UpgradeManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/AnalyticsParam.h"
+#include "core/SystemBuckets.h"
+#include "core/TimeUtils.h"
+#include "core/UseStatsManager.h"
+#include "core/Zandor.h"
+#include "core/ui/PopUpBase.h"
+#include "game/BucketGameplay.h"
+#include "game_settings/GameSettings.h"
+#include "gameplay/GameplayEvents.h"
+#include "gameplay/SimpleBank.h"
+
+namespace {
+
+std::shared_ptr<ZDGameSettings::GameplaySettings> Gameplay() {
+    const auto settings = Zandor::GetGameSettings();
+    return settings ? settings->gameplaySettings : nullptr;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+void SendUpgradeEvent(UpgradeType type, int64_t cost, int level, bool wasFree) {
+    auto* analytics = ZDCore::Umbrella::Instance().Analytics();
+    if (!analytics) return;
+    analytics->SendEvent("upgrade_pressed", ZDAnalytics::Analytics::AnalyticsParams{
+                                                {"level", ZDCore::Utils::JsonValue(static_cast<int32_t>(level))},
+                                                {"cost", ZDCore::Utils::JsonValue(cost)},
+                                                {"upgrade_id", ZDCore::Utils::JsonValue(LowerCase(UpgradeTypeName(type)))},
+                                                {"reward_used", ZDCore::Utils::JsonValue(wasFree)},
+                                            });
+}
+
+}  // namespace
+
+// ---- curves ----
+
+int64_t UpgradeManager::CostAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
+    if (!upgrade || !upgrade->cost) return 0;
+    const int square = level * level;
+    return static_cast<int64_t>(upgrade->cost->baseValue + upgrade->cost->multiplier * static_cast<float>(square));
+}
+
+float UpgradeManager::LinearBenefitAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
+    if (!upgrade || !upgrade->benefit) return 0.f;
+    return upgrade->benefit->baseValue + upgrade->benefit->multiplier * static_cast<float>(level);
+}
+
+float UpgradeManager::SquareBenefitAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
+    if (!upgrade || !upgrade->benefit) return 0.f;
+    const int square = level * level;
+    return upgrade->benefit->baseValue + upgrade->benefit->multiplier * static_cast<float>(square);
+}
+
+float UpgradeManager::PowerBenefitAtLevels(const ZDGameSettings::PowerUpgradeSettings* power, int heightLevel,
+                                           int powerLevel) {
+    if (!power) return 0.f;
+    return power->damageMultiplier * static_cast<float>(heightLevel * powerLevel) + power->standardDamage;
+}
+
+int64_t UpgradeManager::OfflineEarnings(int64_t timeBankMs, int64_t minTimeAway, int64_t maxTimeAway,
+                                        float offlineBenefit) {
+    if (timeBankMs < 1 || timeBankMs <= minTimeAway) return 0;
+    const int64_t paid = std::min(timeBankMs, maxTimeAway);
+    const int64_t minutes = (paid / 1000) / 60;
+    return minutes * static_cast<int64_t>(offlineBenefit);
+}
+
+// ---- levels, costs, benefits ----
+
+int UpgradeManager::GetLevel(UpgradeType type) const {
+    return Zandor::GetInt(BucketGameplay::LEVEL, 1, UpgradeTypeName(type));
+}
+
+std::shared_ptr<ZDGameSettings::Upgrade> UpgradeManager::GetUpgradeSettingsForType(UpgradeType type) const {
+    const auto gameplay = Gameplay();
+    if (!gameplay) return nullptr;
+    switch (type) {
+        case UpgradeType::HEIGHT: return gameplay->heightUpgradeSettings;
+        case UpgradeType::POWER: return gameplay->powerUpgradeSettings;
+        case UpgradeType::OFFLINE: return gameplay->offlineEarningsUpgradeSettings;
+    }
+    return nullptr;
+}
+
+int64_t UpgradeManager::GetCost(UpgradeType type) const {
+    return CostAtLevel(GetUpgradeSettingsForType(type).get(), GetLevel(type));
+}
+
+float UpgradeManager::GetBenefit(UpgradeType type) const {
+    const auto gameplay = Gameplay();
+    if (!gameplay) return 0.f;
+    switch (type) {
+        case UpgradeType::HEIGHT:
+            return LinearBenefitAtLevel(gameplay->heightUpgradeSettings.get(), GetLevel(UpgradeType::HEIGHT));
+        case UpgradeType::POWER:
+            return PowerBenefitAtLevels(gameplay->powerUpgradeSettings.get(), GetLevel(UpgradeType::HEIGHT),
+                                        GetLevel(UpgradeType::POWER));
+        case UpgradeType::OFFLINE:
+            return SquareBenefitAtLevel(gameplay->offlineEarningsUpgradeSettings.get(), GetLevel(UpgradeType::OFFLINE));
+    }
+    return 0.f;
+}
+
+bool UpgradeManager::CanAfford(UpgradeType type) const { return SimpleBank::Instance()->CanAfford(GetCost(type)); }
+
+bool UpgradeManager::IsAtLevelCap(UpgradeType type) const {
+    const auto upgrade = GetUpgradeSettingsForType(type);
+    if (!upgrade || !upgrade->levelSettings) return false;
+    return upgrade->levelSettings->isCapped && GetLevel(type) >= upgrade->levelSettings->levelCap;
+}
+
+void UpgradeManager::Upgrade(UpgradeType type, bool wasFree) {
+    const int64_t cost = GetCost(type);
+    if (!wasFree) SimpleBank::Instance()->Purchase(cost);
+    const int level = GetLevel(type) + 1;
+    Zandor::SetInt(BucketGameplay::LEVEL, level, UpgradeTypeName(type));
+    Upgraded.Raise(type, level, wasFree);
+    m_upgradedThisRun = true;
+    SendUpgradeEvent(type, cost, level, wasFree);
+}
+
+int64_t UpgradeManager::GetTimeBank() const { return Zandor::GetLong(BucketGameplay::TIME_BANK, 0); }
+
+// ---- lifecycle and drop bookkeeping ----
+
+void UpgradeManager::Awake() {
+    MonoSingleton::Awake();
+    if (IsPendingDestroy()) return;
+    AccumulateAndOfferOfflineEarnings();
+}
+
+void UpgradeManager::Init() {
+    GameplayEvents::GameStarted.Subscribe(this, [this] { OnGameStarted(); });
+    GameplayEvents::FinisherPressed.Subscribe(this, [this] { m_finisherUsedThisRun = true; });
+    GameplayEvents::RestartedGame.Subscribe(this, [this] {
+        m_finisherUsedThisRun = false;
+        m_dropInProgress = false;
+    });
+}
+
+void UpgradeManager::OnDestroy() {
+    GameplayEvents::GameStarted.Unsubscribe(this);
+    GameplayEvents::FinisherPressed.Unsubscribe(this);
+    GameplayEvents::RestartedGame.Unsubscribe(this);
+}
+
+void UpgradeManager::OnGameStarted() {
+    // A normal drop raises GameStarted twice (tap and release): only its first one starts a drop.
+    if (!m_dropInProgress) {
+        m_dropInProgress = true;
+        const bool allAffordable =
+            CanAfford(UpgradeType::HEIGHT) && CanAfford(UpgradeType::POWER) && CanAfford(UpgradeType::OFFLINE);
+        if (allAffordable && !m_upgradedThisRun) {
+            Zandor::IncrementAndSetInt(BucketGameplay::GAMES_WITHOUT_UPGRADING, {}, 1);
+        } else {
+            Zandor::SetInt(BucketGameplay::GAMES_WITHOUT_UPGRADING, 0);
+        }
+    }
+    m_upgradedThisRun = false;
+}
+
+void UpgradeManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        ScheduleLeavingNotification();
+    } else {
+        AccumulateAndOfferOfflineEarnings();
+    }
+}
+
+// ---- offline earnings ----
+
+void UpgradeManager::AccumulateAndOfferOfflineEarnings() {
+    auto* core = ZDCore::Umbrella::Instance().Core();
+    const ZDCore::UseStatsManager* stats = core ? core->GetUseStats() : nullptr;
+    const int64_t lastPause = stats ? stats->GetLastSessionFinishedTimeStamp() : 0;
+    const int64_t away = lastPause > 0 ? ZDCore::Utils::TimeUtils::GetEpochTimeMills() - lastPause : 0;
+    if (away > 0) Zandor::SetLong(BucketGameplay::TIME_BANK, GetTimeBank() + away);
+
+    const auto gameplay = Gameplay();
+    const auto offline = gameplay ? gameplay->offlineEarningsUpgradeSettings : nullptr;
+    if (offline) {
+        const int64_t amount =
+            OfflineEarnings(GetTimeBank(), offline->minTimeAway, offline->maxTimeAway, GetOfflineEarningsBenifit());
+        if (amount >= 1) {
+            auto* popup = ZDCore::PopUpBase::ShowPopup<ZDCore::PopUpBase>(OFFLINE_EARNINGS_POPUP);
+            if (auto* offer = dynamic_cast<IOfflineEarningsPopUp*>(popup)) offer->Configure(amount);
+        }
+    }
+    Zandor::SetLong(BucketGameplay::TIME_BANK, 0);
+    if (core) core->DeleteKey(ZDCore::BucketUseStats::SESSION_FINISHED_TIME_STAMP);
+}
+
+void UpgradeManager::ScheduleLeavingNotification() {
+    const auto settings = Zandor::GetGameSettings();
+    if (!settings || !settings->gameplaySettings || !settings->gameplaySettings->offlineEarningsUpgradeSettings) return;
+    const auto& offline = *settings->gameplaySettings->offlineEarningsUpgradeSettings;
+    // Without the notification's texts there is nothing to announce.
+    if (!settings->projectPushNotificationSettings || !settings->projectPushNotificationSettings->maxOfflineEarnings) return;
+    const auto& info = *settings->projectPushNotificationSettings->maxOfflineEarnings;
+    const int64_t amount = ((offline.maxTimeAway / 1000) / 60) * static_cast<int64_t>(GetOfflineEarningsBenifit());
+    const std::string message = Zandor::GetLocalisedText(info.message, {std::to_string(amount)});
+    const std::string title = Zandor::GetLocalisedText(info.title);
+    if (auto* core = ZDCore::Umbrella::Instance().Core()) {
+        core->CreateLocalPushNotification(offline.maxTimeAway, title, message, "");
+    }
+}
