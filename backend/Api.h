@@ -27,10 +27,10 @@ struct ApiRequest {
     std::string endpoint;  ///< first path segment ("users")
     std::string object;    ///< second path segment, or empty
     std::string action;    ///< third path segment, or empty
-    JsonTable payload;     ///< the whole payload (GET: every value is a string)
+    JsonTable payload;     ///< the payload but "request_data" (GET: every value is a string)
     JsonTable requestData; ///< the decoded request_data (its "args" moved out into `args`)
     JsonTable args;        ///< requestData's "args" (empty when absent or null)
-    std::string requestDataText;  ///< request_data exactly as received (what the signature covers)
+    std::string requestDataText;  ///< the payload's request_data exactly as received (what the signature covers)
     std::string playerId;         ///< the authenticated player; empty on a public route
     std::string requestHash;      ///< the verified signature; empty on a public route
     int64_t nowMs = 0;            ///< server time of arrival, epoch ms

@@ -29,8 +29,13 @@ std::string Success(int code, std::string_view message, std::string_view escaped
     static const std::string beforeResources = EscapeForString("}, \"resources\":");
     static const std::string beforeTime = EscapeForString(", \"time\":");
     static const std::string tail = EscapeForString("}");
+    // The message as a JSON string, escaped once more for the outer string. Plain text ("OK", "Updated")
+    // needs no escaping of its own, which spares two encodes per answer.
+    bool plain = true;
+    for (char c : message) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
     const std::string escapedMessage =
-        EscapeForString(JsonSerializer::JsonEncode(JsonValue(message)).value_or("\"\""));
+        plain ? "\\\"" + std::string(message) + "\\\""
+              : EscapeForString(JsonSerializer::JsonEncode(JsonValue(message)).value_or("\"\""));
 
     std::string out;
     out.reserve(64 + head.size() + escapedMessage.size() + escapedResources.size());

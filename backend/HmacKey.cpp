@@ -37,12 +37,12 @@ HmacKey::~HmacKey() { EVP_MAC_CTX_free(m_ctx); }
 
 std::string HmacKey::Sign(std::string_view message) const {
     if (!m_ctx) return ZDCore::Utils::Crypto::GetHMAC(m_key, message);
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(m_ctx);
     unsigned char digest[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
-    const bool ok = ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
-                    EVP_MAC_final(ctx, digest, &length, sizeof(digest)) == 1;
-    EVP_MAC_CTX_free(ctx);
+    // Initialising without a key starts a new message with the key already set up.
+    const bool ok = EVP_MAC_init(m_ctx, nullptr, 0, nullptr) == 1 &&
+                    EVP_MAC_update(m_ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
+                    EVP_MAC_final(m_ctx, digest, &length, sizeof(digest)) == 1;
     if (!ok) return ZDCore::Utils::Crypto::GetHMAC(m_key, message);
     return ZDCore::Utils::Base64::Encode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }

@@ -4,8 +4,8 @@
 // algorithm up again for every message. The server checks one signature per request with the same few keys,
 // which the kit's one-shot call cannot serve cheaply.
 //
-// Ownership: owns its OpenSSL context. Sign may be called from several threads at once (it works on a copy
-// of the prepared context); construction and destruction are not concurrent with it.
+// Ownership: owns its OpenSSL context. One thread at a time (the server keeps one per request thread and
+// player).
 #include <string>
 #include <string_view>
 

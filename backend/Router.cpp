@@ -38,15 +38,28 @@ bool NonEmptyText(const JsonTable& table, const char* key) {
 // Reads the payload and its request data into `out`; the error answer when something is malformed.
 std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
     if (http.method == "GET") {
+        // request_data goes straight to requestDataText (the largest value; nothing reads it from the payload).
+        out.payload.Reserve(http.query.size());
+        bool haveData = false;
         for (const auto& [key, value] : http.query) {
-            if (!out.payload.Contains(key)) out.payload.Set(std::string(key), JsonValue(value));
+            if (key == "request_data") {
+                if (!haveData) out.requestDataText = std::string(value);
+                haveData = true;
+            } else if (!out.payload.Contains(key)) {
+                out.payload.Set(std::string(key), JsonValue(value));
+            }
         }
+        if (!haveData) return ApiError{400, "\"request_data\" is missing"};
     } else {
         bool ok = false;
         JsonValue body = JsonSerializer::JsonDecode(http.body, ok);
         JsonTable* table = body.TryTable();
         if (!ok || !table) return ApiError{400, "the body is not a JSON object"};
         out.payload = std::move(*table);
+        JsonValue* data = out.payload.Find("request_data");
+        if (!data || !data->IsString()) return ApiError{400, "\"request_data\" is missing"};
+        out.requestDataText = std::move(data->AsString());
+        out.payload.Remove("request_data");
     }
     const JsonValue* game = out.payload.Find("game_id");
     if (!game || !game->IsString()) return ApiError{400, "\"game_id\" is missing"};
@@ -54,9 +67,6 @@ std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
     for (const char* key : {"install_id", "game_edition_id", "game_edition_version"}) {
         if (!NonEmptyText(out.payload, key)) return ApiError{400, std::string("\"") + key + "\" is missing"};
     }
-    const JsonValue* data = out.payload.Find("request_data");
-    if (!data || !data->IsString()) return ApiError{400, "\"request_data\" is missing"};
-    out.requestDataText = data->AsString();
     bool ok = false;
     JsonValue decoded = JsonSerializer::JsonDecode(out.requestDataText, ok);
     JsonTable* table = decoded.TryTable();

@@ -2,12 +2,15 @@
 # nimbo-server under load, next to nginx serving the same bytes as a static file.
 #   bench/server_bench.sh [BUILD_DIR]        (default: build; NIMBO_SERVER=path overrides the binary)
 # Environment: DURATION (seconds, default 30), CONNECTIONS (default 64), WRK_THREADS (default 8),
-#              BODIES (distinct signed analytics uploads to prepare, default 300000).
+#              BODIES (distinct signed analytics uploads to prepare, default 300000),
+#              ROUNDS (GET comparisons, nginx then nimbo, default 1; on a shared machine use 3 and read the
+#              median ratio, since the two runs of a round see the same background load).
 # Runs on loopback only: GET "games-settings" (signed, as the client sends it) against nimbo-server and the
 # same answer bytes from nginx; then signed POST "analytics_events" uploads (bench/server_bench_analytics.lua).
 # Prints a table: requests/s, p50, p99, errors, and the GET ratio nimbo / nginx.
 set -euo pipefail
 
+ROUNDS="${ROUNDS:-1}"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 SERVER="${NIMBO_SERVER:-$BUILD/nimbo-server}"
@@ -160,19 +163,31 @@ run() {  # name, wrk arguments...
   summary <"$WORK/$name.wrk"
 }
 
-echo "nimbo-server bench: ${DURATION}s, $CONNECTIONS connections, $WRK_THREADS wrk threads, $(nproc) cores, answer $(wc -c <"$WORK/settings_answer.json") bytes"
-read -r NG_RPS NG_P50 NG_P99 NG_ERR <<<"$(run nginx_get "http://127.0.0.1:$NGINX_PORT/games-settings")"
-read -r NI_RPS NI_P50 NI_P99 NI_ERR <<<"$(run nimbo_get "$GET_URL")"
-EVENTS_BEFORE="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db")"
+echo "nimbo-server bench: ${DURATION}s, $CONNECTIONS connections, $WRK_THREADS wrk threads, $(nproc) cores, answer $(wc -c <"$WORK/settings_answer.json") bytes, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+ROWS=()
+RATIOS=()
+row() { ROWS+=("$(printf '| %-38s | %12s | %9s | %9s | %6s |' "$@")"); }
+for round in $(seq "$ROUNDS"); do
+  suffix=""; [ "$ROUNDS" -gt 1 ] && suffix=" #$round"
+  read -r NG_RPS NG_P50 NG_P99 NG_ERR <<<"$(run "nginx_get_$round" "http://127.0.0.1:$NGINX_PORT/games-settings")"
+  read -r NI_RPS NI_P50 NI_P99 NI_ERR <<<"$(run "nimbo_get_$round" "$GET_URL")"
+  row "nginx static GET (same bytes)$suffix" "$NG_RPS" "$NG_P50" "$NG_P99" "$NG_ERR"
+  row "nimbo GET games-settings (signed)$suffix" "$NI_RPS" "$NI_P50" "$NI_P99" "$NI_ERR"
+  RATIOS+=("$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$NI_RPS" "$NG_RPS")")
+done
+count_batches() {
+  python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db"
+}
+BATCHES_BEFORE="$(count_batches)"
 read -r PO_RPS PO_P50 PO_P99 PO_ERR <<<"$(NIMBO_BENCH_BODIES="$WORK/bodies." \
   NIMBO_BENCH_PATH="$(cat "$WORK/post_path")" run nimbo_post -s "$ROOT/bench/server_bench_analytics.lua" "${BASE%/}")"
-STORED="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db")"
+row "nimbo POST analytics_events (signed)" "$PO_RPS" "$PO_P50" "$PO_P99" "$PO_ERR"
+STORED=$(( $(count_batches) - BATCHES_BEFORE ))
 SENT="$(awk '/requests in/ { print $1 }' "$WORK/nimbo_post.wrk")"
 
-printf '\n| %-34s | %12s | %9s | %9s | %6s |\n' "run" "requests/s" "p50" "p99" "errors"
-printf '|%s|%s|%s|%s|%s|\n' "------------------------------------" "--------------" "-----------" "-----------" "--------"
-printf '| %-34s | %12s | %9s | %9s | %6s |\n' "nginx static GET (same bytes)" "$NG_RPS" "$NG_P50" "$NG_P99" "$NG_ERR"
-printf '| %-34s | %12s | %9s | %9s | %6s |\n' "nimbo GET games-settings (signed)" "$NI_RPS" "$NI_P50" "$NI_P99" "$NI_ERR"
-printf '| %-34s | %12s | %9s | %9s | %6s |\n' "nimbo POST analytics_events" "$PO_RPS" "$PO_P50" "$PO_P99" "$PO_ERR"
-python3 -c 'import sys; print("\nGET ratio nimbo / nginx: %.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$NI_RPS" "$NG_RPS"
-echo "analytics: $SENT uploads sent, $((STORED - EVENTS_BEFORE)) distinct uploads stored (5 events each; the rest were resends, stored once)"
+printf '\n| %-38s | %12s | %9s | %9s | %6s |\n' "run" "requests/s" "p50" "p99" "errors"
+printf '|%s|%s|%s|%s|%s|\n' "----------------------------------------" "--------------" "-----------" "-----------" "--------"
+printf '%s\n' "${ROWS[@]}"
+echo
+echo "GET ratio nimbo / nginx: ${RATIOS[*]} (median $(printf '%s\n' "${RATIOS[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'))"
+echo "analytics: $SENT uploads sent, $STORED stored (5 events each); the rest were resends of already stored uploads"
