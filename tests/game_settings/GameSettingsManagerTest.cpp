@@ -9,6 +9,7 @@
 #include "game_settings/GameSettingsManager.h"
 #include "server/Player.h"
 #include "server/ServerEvents.h"
+#include "tests/game_settings/SettingsQueue.h"
 #include "tests/server/ServerFixture.h"
 
 using namespace ZDGameSettings;
@@ -48,13 +49,7 @@ protected:
         return Settle([&] { return !manager->IsRequestSent(); });
     }
     /// The cache timeout of the queued settings request (-1 when none is queued).
-    int64_t QueuedCacheTimeout() {
-        for (auto& [key, item] : server->GetRequestQueue())
-            if (item && item->request.endpoint == "games-settings" &&
-                item->status == ZDServer::Server::QueueStatus::NEW_REQUEST)
-                return item->cacheTimeout;
-        return -1;
-    }
+    int64_t QueuedCacheTimeout() { return BonkTest::QueuedSettingsCacheTimeout(*server); }
 
     std::unique_ptr<GameSettingsManager> manager;
     int events = 0;
