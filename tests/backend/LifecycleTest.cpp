@@ -6,6 +6,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -94,6 +97,28 @@ TEST_F(LifecycleTest, WithoutAnAdminTokenThereAreNoAdminRoutes) {
     ASSERT_TRUE(server.Start()) << server.LastLog();
     EXPECT_EQ(NimboTestClient::Admin(server.BaseUrl(), "GET", "admin/stats").status, 404);
     EXPECT_EQ(NimboTestClient::Admin(server.BaseUrl(), "POST", "admin/faults", R"({"status": 503})").status, 404);
+}
+
+TEST_F(LifecycleTest, ServesTheShippedSettingsDocumentByDefault) {
+    const char* assets = std::getenv("BONKAROO_ASSETS");
+    std::ifstream in(std::string(assets ? assets : BONK_SOURCE_DIR "/assets") + "/Configs/GameSettings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const JsonValue shipped = NimboTestClient::Parse(text.str());
+    if (!shipped.IsTable()) GTEST_SKIP() << "no shipped settings document in this tree";
+
+    ASSERT_EQ(server.Stop(), 0);
+    ASSERT_TRUE(server.Start({}, {}, false)) << server.LastLog();
+    NimboTestClient client = Registered();
+    Call call;
+    call.endpoint = "games-settings";
+    const Answer answer = client.Do(call);
+    const JsonTable* settings = answer.resources.GetTable("helper_objects")->GetTable("settings");
+    ASSERT_NE(settings, nullptr) << answer.raw;
+    for (const auto& [key, value] : shipped.AsTable()) {
+        ASSERT_NE(settings->Find(key), nullptr) << key;
+        EXPECT_TRUE(ZDCore::Utils::JsonEquivalent(*settings->Find(key), value)) << key;
+    }
 }
 
 TEST_F(LifecycleTest, BuiltInSettingsWhileTheShippedDocumentIsMissing) {
