@@ -1,0 +1,118 @@
+#include "ui/GameScreen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/AnalyticsParam.h"
+#include "core/Umbrella.h"
+#include "core/Zandor.h"
+#include "core/ui/PopUpBase.h"
+#include "engine/GameObject.h"
+#include "game_settings/GameSettings.h"
+#include "gameplay/GameScreenManager.h"
+#include "gameplay/GameplayEvents.h"
+#include "gameplay/ObjectManager.h"
+#include "gameplay/SimpleBank.h"
+#include "gameplay/UpgradeManager.h"
+#include "ui/InterstitialFlow.h"
+#include "ui/PopUpObjectDestroyed.h"
+
+namespace {
+
+void SetActive(const Engine::WeakRef<Engine::GameObject>& object, bool active) {
+    if (auto* o = object.Get()) o->SetActive(active);
+}
+
+/// "bonkaroo_game_over_stats": the drop's numbers for analytics.
+void SendGameOverEvent(float damage) {
+    auto* analytics = ZDCore::Umbrella::Instance().Analytics();
+    if (analytics == nullptr) return;
+    UpgradeManager* upgrades = UpgradeManager::Instance();
+    ObjectManager* objects = ObjectManager::Instance();
+    const int64_t health =
+        std::max<int64_t>(0, Zandor::GetLong("smashable_health", objects->GetSmashableHealth()));
+    using ZDCore::Utils::JsonValue;
+    analytics->SendEvent(
+        "bonkaroo_game_over_stats",
+        ZDAnalytics::Analytics::AnalyticsParams{
+            {"game_number", JsonValue(static_cast<int32_t>(Zandor::GetInt("num_drops", 0)))},
+            {"height_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::HEIGHT)))},
+            {"power_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::POWER)))},
+            {"offline_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::OFFLINE)))},
+            {"object_id", JsonValue(objects->GetSmashableClientID())},
+            {"damage", JsonValue(damage)},
+            {"object_health", JsonValue(health)},
+            {"currency_earned", JsonValue(damage)},
+            {"currency_balance", JsonValue(SimpleBank::Instance()->Money() + static_cast<int64_t>(damage))},
+            {"reward_used", JsonValue(upgrades->DidUseFinisher())},
+            {"shape_id", JsonValue(objects->GetDroppableClientID())},
+        });
+}
+
+}  // namespace
+
+GameScreen::GameScreen() : ZDCore::Screen(static_cast<int>(ScreenID::GAMEPLAY_SCREEN)) {}
+
+void GameScreen::SetWidgets(Engine::GameObject* healthBar, Engine::GameObject* actionReplay) {
+    m_healthBar = healthBar;
+    m_actionReplay = actionReplay;
+}
+
+void GameScreen::Awake() {
+    GameplayEvents::SmashableHit.Subscribe(this, [this](bool destroyed, Smashable*) {
+        SetActive(m_healthBar, true);
+        if (destroyed) {
+            Zandor::RecordNewPlay();
+        } else if (!m_moneyStarted) {
+            m_moneyStarted = true;
+            StartRoutine(MoneyRoutine(false));
+        }
+    });
+    GameplayEvents::ActionReplayStarted.Subscribe(this, [this] {
+        SetActive(m_healthBar, false);
+        SetActive(m_actionReplay, true);
+    });
+    GameplayEvents::ActionReplayFinished.Subscribe(this, [this] {
+        SetActive(m_actionReplay, false);
+        if (!m_moneyStarted) {
+            m_moneyStarted = true;
+            StartRoutine(MoneyRoutine(true));
+        }
+    });
+}
+
+void GameScreen::OnDestroy() {
+    GameplayEvents::SmashableHit.Unsubscribe(this);
+    GameplayEvents::ActionReplayStarted.Unsubscribe(this);
+    GameplayEvents::ActionReplayFinished.Unsubscribe(this);
+}
+
+void GameScreen::Start() {
+    SetActive(m_healthBar, false);
+    SetActive(m_actionReplay, false);
+}
+
+float GameScreen::ComputeEarnings() {
+    float earnings = UpgradeManager::Instance()->GetPowerBenefit();
+    if (ObjectManager::Instance()->IsChestLevel()) {
+        auto settings = Zandor::GetGameSettings();
+        if (settings && settings->gameplaySettings && settings->gameplaySettings->chestSettings)
+            earnings *= static_cast<float>(settings->gameplaySettings->chestSettings->chestBonusMultiplier);
+    }
+    if (UpgradeManager::Instance()->DidUseFinisher()) earnings *= 2.f;
+    return earnings;
+}
+
+Engine::Routine GameScreen::MoneyRoutine(bool destroyed) {
+    const float earnings = ComputeEarnings();
+    SendGameOverEvent(earnings);
+    co_await Engine::WaitForSeconds(destroyed ? DESTROYED_DELAY : HIT_DELAY);
+    if (destroyed) ObjectManager::Instance()->OnObjectSmash();
+    const int64_t amount = static_cast<int64_t>(earnings);
+    InterstitialFlow::Run("interstitial_gameover", [amount, destroyed] {
+        Zandor::ShowRaaeUs();
+        if (auto* popup = ZDCore::PopUpBase::ShowPopup<PopUpObjectDestroyed>(PopUpObjectDestroyed::PATH))
+            popup->Configure(amount, destroyed);
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+// InterstitialFlow: the game's one way to offer an interstitial between two steps of the loop (after a
+// drop's money is shown, when the reward popup closes without a video). The continuation always runs
+// exactly once: at once when no advert can be shown (or the ads service is absent from this build), or
+// when the advert is over.
+//
+//   InterstitialFlow::Run("collect", [popup] { if (auto* p = popup.Get()) p->ClosePopUp(); });
+//
+// Main thread.
+#include <functional>
+#include <string>
+
+/// Runs interstitial opportunities (static; counts what it showed for the autoplay summary).
+class InterstitialFlow {
+public:
+    /// Offers an interstitial at `location`; `finished` runs once when the opportunity is over.
+    static void Run(const std::string& location, std::function<void()> finished);
+    /// Interstitial opportunities handed to the ads service since the process started (0 without it).
+    static int OpportunitiesOffered() { return s_offered; }
+    /// Back to 0 (tests).
+    static void ResetForTests() { s_offered = 0; }
+
+private:
+    static inline int s_offered = 0;
+};
