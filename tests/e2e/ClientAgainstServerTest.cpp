@@ -2,21 +2,18 @@
 // registration, signed requests the server accepts, shared network calls, HTTPS verification.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/App.h"
 #include "engine/Application.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
-#include "engine/web/CurlTransport.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/Server.h"
 #include "server/ServerSettings.h"
 #include "tests/backend/ServerProcess.h"
+#include "tests/e2e/ClientTestSupport.h"
 
 using namespace ZDServer::Server;
 using ZDCore::Utils::JsonTable;
@@ -24,20 +21,6 @@ using ZDServer::Requests::PlayersRequest;
 using ZDServer::Requests::Request;
 
 namespace {
-
-/// Counts the transfers that reach the network, then hands them to libcurl.
-class CountingTransport final : public Engine::WebTransport {
-public:
-    void Start(const std::shared_ptr<Engine::WebRequest>& request) override {
-        ++started;
-        m_curl.Start(request);
-    }
-    void Abort(const std::shared_ptr<Engine::WebRequest>& request) override { m_curl.Abort(request); }
-    std::atomic<int> started{0};
-
-private:
-    Engine::CurlTransport m_curl;
-};
 
 class ClientAgainstServer : public ::testing::Test {
 protected:
@@ -58,19 +41,7 @@ protected:
         ServerSettings::Reset();
     }
 
-    /// Frames (real time, ~1 ms each) until `done` holds; false after 10 s.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto last = std::chrono::steady_clock::now();
-        const auto deadline = last + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            auto now = std::chrono::steady_clock::now();
-            app->Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return BonkTest::RunFramesUntil(*app, done); }
 
     Server& StartClient() {
         client = std::make_unique<Server>();
@@ -91,7 +62,7 @@ protected:
     NimboTest::TempDir serverDir;
     NimboTest::TempDir clientDir;
     NimboTest::ServerProcess nimbo{serverDir.Path()};
-    std::shared_ptr<CountingTransport> transport = std::make_shared<CountingTransport>();
+    std::shared_ptr<BonkTest::CountingTransport> transport = std::make_shared<BonkTest::CountingTransport>();
     std::unique_ptr<Engine::App> app;
     std::unique_ptr<Server> client;
 };
