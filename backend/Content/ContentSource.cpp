@@ -144,4 +144,11 @@ std::shared_ptr<const PreparedResources> ContentSource::Answer(int64_t nowMs) {
     return current;
 }
 
+ApiResult ContentEndpoint::Get(const ApiRequest& request) {
+    if (!request.object.empty()) return Fail(404, "no such resource");
+    ApiAnswer answer;
+    answer.prepared = m_source->Answer(request.nowMs);
+    return answer;
+}
+
 }  // namespace Nimbo

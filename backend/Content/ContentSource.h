@@ -71,4 +71,21 @@ private:
     std::atomic<uint64_t> m_version{0};
 };
 
+/// An endpoint whose GET answers a content source's current answer: the shape of the settings and the
+/// cross-promotion endpoints. Owns its source.
+class ContentEndpoint {
+public:
+    explicit ContentEndpoint(std::unique_ptr<ContentSource> source) : m_source(std::move(source)) {}
+
+    /// Reads the file at start-up. False, with `error` set, when it is unusable (see ContentSource::Load).
+    bool Load(int64_t nowMs, std::string& error) { return m_source->Load(nowMs, error); }
+    /// Reads the file again now (admin reload).
+    bool Reload(int64_t nowMs, std::string& error) { return m_source->Reload(nowMs, error); }
+    /// The GET: the current answer; a path with an object or action is unknown (404).
+    ApiResult Get(const ApiRequest& request);
+
+private:
+    std::unique_ptr<ContentSource> m_source;
+};
+
 }  // namespace Nimbo

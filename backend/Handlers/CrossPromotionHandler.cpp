@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "backend/Content/ContentSource.h"
 #include "core/Debugger.h"
 
 namespace Nimbo {
@@ -28,12 +27,10 @@ void Collect(const JsonTable& file, const char* key, const char* type, std::vect
     }
 }
 
-}  // namespace
-
 /// Publishes the ads and locations as records and prepares the answer around them.
-class CrossPromotionHandler::Source final : public ContentSource {
+class CrossPromotionSource final : public ContentSource {
 public:
-    Source(RecordStore& records, std::string path)
+    CrossPromotionSource(RecordStore& records, std::string path)
         : ContentSource(std::move(path), "cross-promotion list"), m_records(records) {}
 
 protected:
@@ -75,20 +72,9 @@ private:
     RecordStore& m_records;
 };
 
+}  // namespace
+
 CrossPromotionHandler::CrossPromotionHandler(RecordStore& records, const std::string& contentDir)
-    : m_source(std::make_unique<Source>(records, contentDir + "/" + FILE_NAME)) {}
-
-CrossPromotionHandler::~CrossPromotionHandler() = default;
-
-bool CrossPromotionHandler::Load(int64_t nowMs, std::string& error) { return m_source->Load(nowMs, error); }
-
-bool CrossPromotionHandler::Reload(int64_t nowMs, std::string& error) { return m_source->Reload(nowMs, error); }
-
-ApiResult CrossPromotionHandler::Get(const ApiRequest& request) {
-    if (!request.object.empty()) return Fail(404, "no such resource");
-    ApiAnswer answer;
-    answer.prepared = m_source->Answer(request.nowMs);
-    return answer;
-}
+    : ContentEndpoint(std::make_unique<CrossPromotionSource>(records, contentDir + "/" + FILE_NAME)) {}
 
 }  // namespace Nimbo

@@ -7,34 +7,23 @@
 // No file means no promotions. Promotion media are served from the folder "media" under the content folder
 // at the URL path "/content/".
 //
-// Ownership: owns its content source; borrows the record store. Thread-safe.
-#include <memory>
+// Ownership: owns its content source (through ContentEndpoint); borrows the record store. Thread-safe.
 #include <string>
 
 #include "backend/Api.h"
+#include "backend/Content/ContentSource.h"
 #include "backend/Storage/RecordStore.h"
 
 namespace Nimbo {
 
-/// The cross-promotion endpoint.
-class CrossPromotionHandler {
+/// The cross-promotion endpoint: Load (false when the file exists but is invalid), Reload, and Get for
+/// GET "cross-promotion".
+class CrossPromotionHandler : public ContentEndpoint {
 public:
     /// The list's file name inside the content folder.
     static constexpr const char* FILE_NAME = "cross_promotion.json";
 
     CrossPromotionHandler(RecordStore& records, const std::string& contentDir);
-    ~CrossPromotionHandler();
-
-    /// Reads the list at start-up. False, with `error` set, when the file exists but is invalid.
-    bool Load(int64_t nowMs, std::string& error);
-    /// Reads the list again now (admin reload).
-    bool Reload(int64_t nowMs, std::string& error);
-    /// GET "cross-promotion".
-    ApiResult Get(const ApiRequest& request);
-
-private:
-    class Source;
-    std::unique_ptr<Source> m_source;
 };
 
 }  // namespace Nimbo

@@ -9,12 +9,10 @@ constexpr const char* SETTINGS_ID = "settings";
 constexpr const char* SETTINGS_TYPE = "game";
 constexpr const char* GAME_ID = "quibblet";
 
-}  // namespace
-
 /// Publishes the document as the record "settings" and prepares the answer around it.
-class SettingsHandler::Source final : public ContentSource {
+class SettingsSource final : public ContentSource {
 public:
-    Source(RecordStore& records, std::string path, bool builtInWhenMissing)
+    SettingsSource(RecordStore& records, std::string path, bool builtInWhenMissing)
         : ContentSource(std::move(path), "settings document"), m_records(records),
           m_builtInWhenMissing(builtInWhenMissing) {}
 
@@ -27,7 +25,7 @@ protected:
                 error = "the settings document " + Path() + " does not exist";
                 return nullptr;
             }
-            table = BuiltInDocument();
+            table = SettingsHandler::BuiltInDocument();
         } else if (const JsonTable* t = document->TryTable()) {
             table = *t;
         } else {
@@ -55,10 +53,10 @@ private:
     const bool m_builtInWhenMissing;
 };
 
-SettingsHandler::SettingsHandler(RecordStore& records, std::string path, bool builtInWhenMissing)
-    : m_source(std::make_unique<Source>(records, std::move(path), builtInWhenMissing)) {}
+}  // namespace
 
-SettingsHandler::~SettingsHandler() = default;
+SettingsHandler::SettingsHandler(RecordStore& records, std::string path, bool builtInWhenMissing)
+    : ContentEndpoint(std::make_unique<SettingsSource>(records, std::move(path), builtInWhenMissing)) {}
 
 JsonTable SettingsHandler::BuiltInDocument() {
     // The smallest document the client takes: its game id, the default group, and the two blocks the client
@@ -69,17 +67,6 @@ JsonTable SettingsHandler::BuiltInDocument() {
         {"ratingsSettings", JsonValue(JsonTable{{"androidEnabled", JsonValue(false)}})},
         {"gdpr", JsonValue(JsonTable{{"enabled", JsonValue(false)}})},
     };
-}
-
-bool SettingsHandler::Load(int64_t nowMs, std::string& error) { return m_source->Load(nowMs, error); }
-
-bool SettingsHandler::Reload(int64_t nowMs, std::string& error) { return m_source->Reload(nowMs, error); }
-
-ApiResult SettingsHandler::Get(const ApiRequest& request) {
-    if (!request.object.empty()) return Fail(404, "no such resource");
-    ApiAnswer answer;
-    answer.prepared = m_source->Answer(request.nowMs);
-    return answer;
 }
 
 }  // namespace Nimbo

@@ -3,8 +3,7 @@
 // object id "settings"). The document comes from a JSON file; when the file does not exist and no file
 // was named explicitly, a minimal document built in is served instead.
 //
-// Ownership: owns its content source; borrows the record store. Thread-safe.
-#include <memory>
+// Ownership: owns its content source (through ContentEndpoint); borrows the record store. Thread-safe.
 #include <string>
 
 #include "backend/Api.h"
@@ -13,26 +12,15 @@
 
 namespace Nimbo {
 
-/// The settings endpoint.
-class SettingsHandler {
+/// The settings endpoint: Load (false when the document is missing and may not be, or invalid), Reload, and
+/// Get for GET "games-settings".
+class SettingsHandler : public ContentEndpoint {
 public:
     /// `path`: the settings document. `builtInWhenMissing`: serve the built-in document while the file is absent.
     SettingsHandler(RecordStore& records, std::string path, bool builtInWhenMissing);
-    ~SettingsHandler();
 
     /// The built-in document served while no settings file exists.
     static JsonTable BuiltInDocument();
-
-    /// Reads the document at start-up. False, with `error` set, when it is missing (and may not be) or invalid.
-    bool Load(int64_t nowMs, std::string& error);
-    /// Reads the document again now (admin reload).
-    bool Reload(int64_t nowMs, std::string& error);
-    /// GET "games-settings".
-    ApiResult Get(const ApiRequest& request);
-
-private:
-    class Source;
-    std::unique_ptr<Source> m_source;
 };
 
 }  // namespace Nimbo

@@ -57,6 +57,16 @@ inline JsonTable SelfArgs(const std::string& playerId) {
                      {"player_ids", JsonValue(JsonList{JsonValue(playerId)})}};
 }
 
+/// The "settings" helper object of a GET "games-settings" (empty when the answer has none).
+inline JsonTable SettingsOf(const NimboTestClient& client) {
+    Call call;
+    call.endpoint = "games-settings";
+    const Answer answer = client.Do(call);
+    const JsonTable* helpers = answer.resources.GetTable("helper_objects");
+    const JsonTable* settings = helpers ? helpers->GetTable("settings") : nullptr;
+    return settings ? *settings : JsonTable{};
+}
+
 /// PUT "users"/id with these args.
 inline Call UpdateCall(const std::string& playerId, JsonTable args) {
     Call call;

@@ -33,13 +33,6 @@ protected:
         call.endpoint = endpoint;
         return client.Do(call);
     }
-    JsonTable Settings(const NimboTestClient& client) const {
-        const Answer answer = Get(client, "games-settings");
-        EXPECT_EQ(answer.code, 200) << answer.raw;
-        const JsonTable* helpers = answer.resources.GetTable("helper_objects");
-        const JsonTable* settings = helpers ? helpers->GetTable("settings") : nullptr;
-        return settings ? *settings : JsonTable{};
-    }
     int Reload() const { return static_cast<int>(NimboTestClient::Admin(server.BaseUrl(), "POST", "admin/reload").status); }
 };
 
@@ -47,7 +40,7 @@ TEST_F(ContentTest, SettingsDocumentIsTheSettingsHelper) {
     NimboTestClient client = Registered();
     const Answer answer = Get(client, "games-settings");
     EXPECT_TRUE(answer.resources.GetTable("hits")->empty());
-    const JsonTable settings = Settings(client);
+    const JsonTable settings = SettingsOf(client);
     EXPECT_EQ(settings.GetString("object_id"), "settings");
     EXPECT_EQ(settings.GetString("object_type"), "game");
     EXPECT_EQ(settings.GetString("gameID"), "quibblet");
@@ -55,26 +48,26 @@ TEST_F(ContentTest, SettingsDocumentIsTheSettingsHelper) {
     EXPECT_EQ(settings.GetTable("gameplaySettings")->GetInt64("dayNightTime"), 90000);
     EXPECT_FLOAT_EQ(settings.GetTable("droppableSettings")->GetFloat("maxDropVelocity"), 50.5f);
     EXPECT_GT(settings.GetInt64("updated_on"), 0);
-    EXPECT_EQ(Settings(client).GetInt64("updated_on"), settings.GetInt64("updated_on"));
+    EXPECT_EQ(SettingsOf(client).GetInt64("updated_on"), settings.GetInt64("updated_on"));
 }
 
 TEST_F(ContentTest, ChangedSettingsGetALaterUpdatedOn) {
     NimboTestClient client = Registered();
-    const int64_t original = Settings(client).GetInt64("updated_on");
+    const int64_t original = SettingsOf(client).GetInt64("updated_on");
 
     ASSERT_TRUE(WriteFile(server.SettingsPath(), R"({"gameID": "quibblet", "abGroup": "b"})"));
     ASSERT_EQ(Reload(), 200);
-    const JsonTable changed = Settings(client);
+    const JsonTable changed = SettingsOf(client);
     EXPECT_EQ(changed.GetString("abGroup"), "b");
     EXPECT_FALSE(changed.Contains("gameplaySettings"));
     EXPECT_GT(changed.GetInt64("updated_on"), original);
 
     // The same content again keeps its time; a broken file keeps the last good document.
     ASSERT_EQ(Reload(), 200);
-    EXPECT_EQ(Settings(client).GetInt64("updated_on"), changed.GetInt64("updated_on"));
+    EXPECT_EQ(SettingsOf(client).GetInt64("updated_on"), changed.GetInt64("updated_on"));
     ASSERT_TRUE(WriteFile(server.SettingsPath(), R"({"gameID": "quibblet", )"));
     EXPECT_EQ(Reload(), 500);
-    EXPECT_EQ(Settings(client).GetString("abGroup"), "b");
+    EXPECT_EQ(SettingsOf(client).GetString("abGroup"), "b");
 }
 
 TEST_F(ContentTest, CrossPromotionFromTheContentFolder) {

@@ -39,11 +39,7 @@ TEST_F(LifecycleTest, DataSurviveARestart) {
     upload.endpoint = "analytics_events";
     upload.args = JsonTable{{"events", JsonValue(JsonList{JsonValue(JsonTable{{"event_type", JsonValue("boot")}})})}};
     ASSERT_EQ(client.Do(upload).code, 201);
-    const int64_t settingsTime = [&] {
-        Call call;
-        call.endpoint = "games-settings";
-        return client.Do(call).resources.GetTable("helper_objects")->GetTable("settings")->GetInt64("updated_on");
-    }();
+    const int64_t settingsTime = SettingsOf(client).GetInt64("updated_on");
 
     // The same port again: the signed request data name the URL, as the client's do.
     const int port = server.Port();
@@ -60,10 +56,7 @@ TEST_F(LifecycleTest, DataSurviveARestart) {
     Call sameUpload = upload;  // the same upload, resent after the restart, is still stored once
     EXPECT_EQ(again.Do(sameUpload).code, 201);
     EXPECT_EQ(Stats()["analytics_events"].GetInt64(), 1);
-    Call settings;
-    settings.endpoint = "games-settings";
-    EXPECT_EQ(again.Do(settings).resources.GetTable("helper_objects")->GetTable("settings")->GetInt64("updated_on"),
-              settingsTime)
+    EXPECT_EQ(SettingsOf(again).GetInt64("updated_on"), settingsTime)
         << "an unchanged document keeps its time across restarts";
 }
 
@@ -109,15 +102,11 @@ TEST_F(LifecycleTest, ServesTheShippedSettingsDocumentByDefault) {
 
     ASSERT_EQ(server.Stop(), 0);
     ASSERT_TRUE(server.Start({}, {}, false)) << server.LastLog();
-    NimboTestClient client = Registered();
-    Call call;
-    call.endpoint = "games-settings";
-    const Answer answer = client.Do(call);
-    const JsonTable* settings = answer.resources.GetTable("helper_objects")->GetTable("settings");
-    ASSERT_NE(settings, nullptr) << answer.raw;
+    const JsonTable settings = SettingsOf(Registered());
+    EXPECT_EQ(settings.GetString("object_id"), "settings");
     for (const auto& [key, value] : shipped.AsTable()) {
-        ASSERT_NE(settings->Find(key), nullptr) << key;
-        EXPECT_TRUE(ZDCore::Utils::JsonEquivalent(*settings->Find(key), value)) << key;
+        ASSERT_NE(settings.Find(key), nullptr) << key;
+        EXPECT_TRUE(ZDCore::Utils::JsonEquivalent(*settings.Find(key), value)) << key;
     }
 }
 
@@ -125,14 +114,9 @@ TEST_F(LifecycleTest, BuiltInSettingsWhileTheShippedDocumentIsMissing) {
     ASSERT_EQ(server.Stop(), 0);
     TempDir emptyAssets;
     ASSERT_TRUE(server.Start({}, {"BONKAROO_ASSETS=" + emptyAssets.Path()}, false)) << server.LastLog();
-    NimboTestClient client = Registered();
-    Call call;
-    call.endpoint = "games-settings";
-    const Answer answer = client.Do(call);
-    const JsonTable* settings = answer.resources.GetTable("helper_objects")->GetTable("settings");
-    ASSERT_NE(settings, nullptr) << answer.raw;
-    EXPECT_EQ(settings->GetString("gameID"), "quibblet");
-    EXPECT_EQ(settings->GetString("abGroup"), "default");
+    const JsonTable settings = SettingsOf(Registered());
+    EXPECT_EQ(settings.GetString("gameID"), "quibblet");
+    EXPECT_EQ(settings.GetString("abGroup"), "default");
 
     // A document named on the command line must exist.
     ASSERT_EQ(server.Stop(), 0);
