@@ -1,0 +1,52 @@
+#pragma once
+// GameScreens: registers the templates of the game's screens and popups under their resource paths:
+//   "Prefabs/Screens/StartScreen", "Prefabs/Screens/GameScreen", "Prefabs/Popups/Popup-ObjectDestroyed",
+//   "Prefabs/Popups/PopUpOfflineEarnings".
+// Every template is laid out for the 720 × 1280 portrait reference resolution; screens stretch over the
+// root canvas's content rectangle, so they stay inside the safe area the root canvas keeps. The object
+// names below are what tests and the autoplay bot look for.
+#include <string>
+
+namespace Engine {
+class GameObject;
+}
+
+namespace GameScreens {
+
+/// Object names of the widgets players (and the bot) tap or read.
+namespace Names {
+inline constexpr const char* START_BUTTON = "StartButton";            ///< the start screen's drop button
+inline constexpr const char* CONTENTS = "Contents";                   ///< the start screen's interactive contents
+inline constexpr const char* UPGRADE_HEIGHT = "UpgradeHeight";        ///< the height upgrade button
+inline constexpr const char* UPGRADE_POWER = "UpgradePower";          ///< the power upgrade button
+inline constexpr const char* UPGRADE_OFFLINE = "UpgradeOffline";      ///< the offline-earnings upgrade button
+inline constexpr const char* FINISHER_BUTTON = "FinisherButton";      ///< the elbow-drop button
+inline constexpr const char* FINISHER_BLOCKER = "FinisherBlocker";    ///< the finisher tutorial's blocker
+inline constexpr const char* CLAPPER_BOARD = "ClapperBoard";          ///< the normal clapper board
+inline constexpr const char* CLAPPER_BOARD_GOLD = "ClapperBoardGold"; ///< the bonus clapper board
+inline constexpr const char* HEALTH_BAR = "HealthBar";                ///< the game screen's health bar
+inline constexpr const char* ACTION_REPLAY = "ActionReplayBanner";    ///< the game screen's replay banner
+inline constexpr const char* DOUBLE_BUTTON = "DoubleButton";          ///< a reward popup's double button
+inline constexpr const char* TRIPLE_BUTTON = "TripleButton";          ///< a reward popup's triple button
+inline constexpr const char* COLLECT_BUTTON = "CollectButton";        ///< a reward popup's collect button
+}  // namespace Names
+
+/// Resource path of the offline-earnings popup.
+inline constexpr const char* OFFLINE_EARNINGS_PATH = "Prefabs/Popups/PopUpOfflineEarnings";
+/// Resource path of the start screen.
+inline constexpr const char* START_SCREEN_PATH = "Prefabs/Screens/StartScreen";
+/// Resource path of the game screen.
+inline constexpr const char* GAME_SCREEN_PATH = "Prefabs/Screens/GameScreen";
+
+/// Registers (or replaces) every screen and popup template of the game. Main thread.
+void Register();
+/// Builds the start screen on a template root (also used by tests).
+void BuildStartScreen(Engine::GameObject& root);
+/// Builds the game screen on a template root.
+void BuildGameScreen(Engine::GameObject& root);
+/// Builds the object-destroyed popup on a template root.
+void BuildObjectDestroyedPopUp(Engine::GameObject& root);
+/// Builds the offline-earnings popup on a template root.
+void BuildOfflineEarningsPopUp(Engine::GameObject& root);
+
+}  // namespace GameScreens

@@ -1,0 +1,100 @@
+// The two reward popups' templates: a panel with the heading, the amount, and the earnings block (the video
+// offer above the collect button, which appears later).
+#include "core/ui/DefaultPopUps.h"
+#include "core/ui/PopUpBase.h"
+#include "core/ui/UIAnimator.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/screens/GameScreens.h"
+#include "game/screens/ScreenClips.h"
+#include "game/screens/ScreenWidgets.h"
+#include "ui/EarningsButtons.h"
+#include "ui/PopUpObjectDestroyed.h"
+#include "ui/PopUpOfflineEarnings.h"
+
+namespace GameScreens {
+
+namespace {
+
+constexpr Engine::Vector2 PANEL_SIZE{600.f, 760.f};
+constexpr Engine::Vector2 BOTTOM{0.5f, 0.f};
+
+ButtonConfig EarningsButton(const char* name, Engine::Transform& panel, Engine::Vector2 position, Engine::Color color,
+                            const ZDCore::PopUpText& label, std::function<void()> onClick, bool startHidden) {
+    Engine::Button* button = ButtonAt(name, panel, BOTTOM, BOTTOM, position, {420.f, 110.f}, color, std::move(onClick));
+    Engine::RectTransform& rect = *button->gameObject().GetComponent<Engine::Image>()->rectTransform();
+    if (startHidden) rect.SetLocalScale({0.f, 0.f, 1.f});
+    Engine::Text* text = Label("Label", rect, {0.f, 0.f}, {1.f, 1.f}, {}, {}, label, 40);
+    ButtonConfig config;
+    config.m_anim = AddLooks(button->gameObject(), {{"Button-On", Clips::ButtonOn()}, {EarningsButtons::BUTTON_OFF, Clips::ButtonOff()}});
+    config.m_text = text;
+    config.m_button = button;
+    config.m_defaultAnimName = "Button-On";
+    return config;
+}
+
+/// The block: double and triple share the upper place, collect sits below and starts hidden.
+template <class Block>
+Block* BuildEarningsBlock(Engine::RectTransform& panel) {
+    Engine::RectTransform* area = Stretch("EarningsButtons", panel);
+    auto* block = area->gameObject().AddComponent<Block>();
+    EarningsButtons* base = block;
+    ButtonConfig doubleButton = EarningsButton(Names::DOUBLE_BUTTON, *area, {0.f, 230.f}, Palette::Purple,
+                                               {"Generic.DoubleButton", "Double it!"},
+                                               Call(base, &EarningsButtons::OnDoublePressed), false);
+    ButtonConfig tripleButton = EarningsButton(Names::TRIPLE_BUTTON, *area, {0.f, 230.f}, Palette::Purple,
+                                               {"Generic.TripleButton", "Triple it!"},
+                                               Call(base, &EarningsButtons::OnTriplePressed), false);
+    ButtonConfig collectButton = EarningsButton(Names::COLLECT_BUTTON, *area, {0.f, 95.f}, Palette::Green,
+                                                {"Generic.Collect", "Collect"},
+                                                Call(base, &EarningsButtons::OnCollectPressed), true);
+    doubleButton.m_button->gameObject().SetActive(false);
+    tripleButton.m_button->gameObject().SetActive(false);
+    block->SetButtons(doubleButton, tripleButton, collectButton);
+    return block;
+}
+
+}  // namespace
+
+void BuildObjectDestroyedPopUp(Engine::GameObject& root) {
+    auto* popup = root.AddComponent<PopUpObjectDestroyed>();
+    Engine::RectTransform* panel =
+        PopUpFrame(root,
+                   {{PopUpObjectDestroyed::INTRO_DESTROYED, ZDCore::DefaultPopUps::IntroClip()},
+                    {PopUpObjectDestroyed::INTRO_GOOD_HIT, ZDCore::DefaultPopUps::IntroClip()},
+                    {ZDCore::PopUpBase::OUTRO, ZDCore::DefaultPopUps::OutroClip()}},
+                   PANEL_SIZE);
+    Engine::Text* header = Label("Header", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -70.f}, {-40.f, 90.f},
+                                 {"ObjectDestroyed.Title", "Smashed!"}, 56, Palette::Gold);
+    Label("Earned", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -170.f}, {-40.f, 60.f}, {"ObjectDestroyed.Earned", "You earned"}, 32);
+    Engine::Text* amount = Label("Amount", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -260.f}, {-40.f, 100.f}, {"", ""}, 72);
+    auto* block = BuildEarningsBlock<ObjectDestroyedEarningsButtons>(*panel);
+    popup->SetWidgets(block, amount, header, root.GetComponent<ZDCore::UIAnimator>());
+}
+
+void BuildOfflineEarningsPopUp(Engine::GameObject& root) {
+    auto* popup = root.AddComponent<PopUpOfflineEarnings>();
+    Engine::RectTransform* panel = PopUpFrame(
+        root, {{"Intro", ZDCore::DefaultPopUps::IntroClip()}, {ZDCore::PopUpBase::OUTRO, ZDCore::DefaultPopUps::OutroClip()}},
+        PANEL_SIZE, "Intro");
+    Label("Title", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -70.f}, {-40.f, 90.f}, {"OfflineEarnings.Title", "Welcome back!"}, 52,
+          Palette::Gold);
+    Label("Body", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -180.f}, {-60.f, 100.f},
+          {"OfflineEarnings.Body", "Your crew kept smashing while you were away:"}, 30);
+    Engine::Text* amount = Label("Amount", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -290.f}, {-40.f, 100.f}, {"", ""}, 72);
+    auto* block = BuildEarningsBlock<OfflineEarningsEarningsButtons>(*panel);
+    popup->SetWidgets(block, amount);
+}
+
+void Register() {
+    Engine::Resources::Register(START_SCREEN_PATH, BuildStartScreen);
+    Engine::Resources::Register(GAME_SCREEN_PATH, BuildGameScreen);
+    Engine::Resources::Register(PopUpObjectDestroyed::PATH, BuildObjectDestroyedPopUp);
+    Engine::Resources::Register(OFFLINE_EARNINGS_PATH, BuildOfflineEarningsPopUp);
+}
+
+}  // namespace GameScreens

@@ -1,0 +1,27 @@
+#pragma once
+// ScreenClips: the animation clips of the game's screens and popups, built once and shared by every copy
+// of a template. Lengths are in seconds of game time (the clapper board and popups play at time scale 1).
+#include "engine/animation/AnimationClip.h"
+
+namespace GameScreens::Clips {
+
+/// "Button-On": the button grows from nothing to full size (0.2 s).
+Engine::ClipRef ButtonOn();
+/// "Button-Off": the button is shrunk to nothing (hidden and out of reach of taps).
+Engine::ClipRef ButtonOff();
+/// Upgrade looks: "Normal" (green), "GreyedOut" (grey), "RewardVideo" (purple, video icon on).
+Engine::ClipRef UpgradeLook(const char* look);
+/// "Upgrade-ButtonPress": a short squash of the button.
+Engine::ClipRef UpgradePress();
+/// "ClapperBoard-Intro": the board pops in, holds and slides away (CLAPPER_SECONDS).
+Engine::ClipRef ClapperIntro();
+/// Length of the clapper board's intro.
+inline constexpr float CLAPPER_SECONDS = 2.f;
+/// "ElboDropButton": the finisher's available look (orange, pulsing, looping).
+Engine::ClipRef FinisherAvailable();
+/// "ElbowDrop-Unavaialbe": the finisher's cooling-down look (grey).
+Engine::ClipRef FinisherUnavailable();
+/// "Blink": a looping fade used by hint objects.
+Engine::ClipRef Blink();
+
+}  // namespace GameScreens::Clips
