@@ -5,11 +5,9 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "core/Umbrella.h"
 #include "engine/App.h"
@@ -17,7 +15,6 @@
 #include "engine/Clock.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
-#include "engine/web/CurlTransport.h"
 #include "game_settings/GameSettingsEvents.h"
 #include "game_settings/GameSettingsInterface.h"
 #include "game_settings/GameSettingsManager.h"
@@ -28,6 +25,7 @@
 #include "tests/game_settings/SettingsQueue.h"
 #include "server/ServerSettings.h"
 #include "tests/backend/ServerProcess.h"
+#include "tests/e2e/ClientTestSupport.h"
 
 using namespace ZDGameSettings;
 using ZDServer::Server::ResponsePtr;
@@ -39,20 +37,6 @@ namespace {
 constexpr const char* DOC_A =
     R"({"gameID": "quibblet", "abGroup": "A", "gameplaySettings": {"chestSettings": {"chestEveryXLevels": 4}}})";
 constexpr const char* DOC_B = R"({"gameID": "quibblet", "abGroup": "B", "ratingsSettings": {"androidEnabled": true}})";
-
-/// Counts the settings requests that reach the network, then hands every transfer to libcurl.
-class CountingTransport final : public Engine::WebTransport {
-public:
-    void Start(const std::shared_ptr<Engine::WebRequest>& request) override {
-        if (request->Spec().url.find("/games-settings") != std::string::npos) ++settingsRequests;
-        m_curl.Start(request);
-    }
-    void Abort(const std::shared_ptr<Engine::WebRequest>& request) override { m_curl.Abort(request); }
-    std::atomic<int> settingsRequests{0};
-
-private:
-    Engine::CurlTransport m_curl;
-};
 
 class SettingsAgainstServer : public ::testing::Test {
 protected:
@@ -89,18 +73,7 @@ protected:
         return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     }
     /// Frames (real time, ~1 ms each) until `done` holds; false after 10 s.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto last = std::chrono::steady_clock::now();
-        const auto deadline = last + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            auto now = std::chrono::steady_clock::now();
-            app->Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return BonkTest::RunFramesUntil(*app, done); }
     /// Frames for `ms` of real time (longer than a queue tick), for "nothing is sent" checks.
     void RunFor(int ms) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -147,7 +120,7 @@ protected:
     NimboTest::TempDir serverDir;
     NimboTest::TempDir clientDir;
     NimboTest::ServerProcess nimbo{serverDir.Path()};
-    std::shared_ptr<CountingTransport> transport = std::make_shared<CountingTransport>();
+    std::shared_ptr<BonkTest::CountingTransport> transport = std::make_shared<BonkTest::CountingTransport>("/games-settings");
     std::unique_ptr<Engine::App> app;
     std::unique_ptr<Server> client;
     std::unique_ptr<GameSettingsManager> manager;
@@ -161,7 +134,7 @@ TEST_F(SettingsAgainstServer, FirstReadThenRefreshOnlyAfterTenMinutes) {
     EXPECT_EQ(m.GetGameSettings()->abGroup, "default");
     EXPECT_EQ(QueuedCacheTimeout(), 0);
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(transport->settingsRequests, 1);
+    EXPECT_EQ(transport->matching, 1);
     EXPECT_EQ(m.GetGameSettings()->abGroup, "A");
     EXPECT_EQ(m.GetGameSettings()->gameplaySettings->chestSettings->chestEveryXLevels, 4);
     EXPECT_EQ(events, 1);
@@ -171,14 +144,14 @@ TEST_F(SettingsAgainstServer, FirstReadThenRefreshOnlyAfterTenMinutes) {
     EXPECT_FALSE(m.IsRequestSent());
     EXPECT_EQ(QueuedCacheTimeout(), -1);
     RunFor(700);
-    EXPECT_EQ(transport->settingsRequests, 1) << "599 999 ms after the answer nothing is sent";
+    EXPECT_EQ(transport->matching, 1) << "599 999 ms after the answer nothing is sent";
 
     Engine::Clock::AdvanceFakeMs(2);
     m.GetGameSettings();
     EXPECT_TRUE(m.IsRequestSent());
     EXPECT_EQ(QueuedCacheTimeout(), GameSettingsManager::GAME_SETTINGS_REQUEST_CACHE_TIME);
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(transport->settingsRequests, 2);
+    EXPECT_EQ(transport->matching, 2);
     EXPECT_EQ(events, 2);
 }
 
@@ -221,7 +194,7 @@ TEST_F(SettingsAgainstServer, NewPlayerForgetsTheStateAndAsksAtOnce) {
     EXPECT_EQ(QueuedCacheTimeout(), 0) << "asked again as if nothing were held";
     EXPECT_EQ(m.GetGameSettings()->abGroup, "A") << "meanwhile the stored answer (stale at timeout 0) is taken";
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(transport->settingsRequests, 2);
+    EXPECT_EQ(transport->matching, 2);
     EXPECT_EQ(m.GetGameSettings()->abGroup, "B");
     EXPECT_EQ(m.GetLastGameSettingsRequestTime(), Engine::Clock::NowMs());
 }
