@@ -1,0 +1,30 @@
+#include "game/GameContent.h"
+
+#include <algorithm>
+
+#include "engine/Resources.h"
+#include "game/GameContentParts.h"
+
+void RegisterGameContent() {
+    GameContent::RegisterSmashableTemplates();
+    GameContent::RegisterCharacterTemplates();
+    GameContent::RegisterCraneTemplates();
+    GameContent::RegisterEffectTemplates();
+    GameContent::RegisterEnvironmentScene();
+    GameContent::RegisterMainScene();
+}
+
+namespace GameContent {
+
+std::vector<std::string> TemplatePaths() {
+    std::vector<std::string> paths = {CRANE_SECTION, HIT_VFX, SMASH_DUST_VFX, ChestRow().TemplatePath()};
+    for (const SmashableRow& row : SmashableRows()) paths.push_back(row.TemplatePath());
+    for (const DroppableRow& row : DroppableRows()) {
+        paths.push_back(row.TemplatePath());
+        paths.push_back(row.RagdollPath());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace GameContent
