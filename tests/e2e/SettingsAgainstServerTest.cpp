@@ -22,10 +22,10 @@
 #include "server/PlayersRequest.h"
 #include "server/Server.h"
 #include "server/ServerEvents.h"
-#include "tests/game_settings/SettingsQueue.h"
 #include "server/ServerSettings.h"
 #include "tests/backend/ServerProcess.h"
 #include "tests/e2e/ClientTestSupport.h"
+#include "tests/game_settings/SettingsQueue.h"
 
 using namespace ZDGameSettings;
 using ZDServer::Server::ResponsePtr;
