@@ -20,10 +20,21 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
     return size * count;
 }
 
+// Form encoding, as the game's client writes queries: a space becomes "+", other bytes outside the
+// unreserved set "%XX".
 std::string Escape(CURL* curl, const std::string& text) {
     char* escaped = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
-    std::string out = escaped ? escaped : "";
+    std::string percent = escaped ? escaped : "";
     curl_free(escaped);
+    std::string out;
+    for (std::size_t i = 0; i < percent.size(); ++i) {
+        if (percent.compare(i, 3, "%20") == 0) {
+            out += '+';
+            i += 2;
+        } else {
+            out += percent[i];
+        }
+    }
     return out;
 }
 
