@@ -23,7 +23,7 @@ constexpr std::size_t SECRET_BYTES = 32;
 constexpr std::string_view KEY_LABEL = "nimbo creation key\n";
 
 // Entries a request thread keeps before it starts its copy afresh.
-constexpr std::size_t THREAD_CACHE_LIMIT = 1024;
+constexpr std::size_t THREAD_CACHE_LIMIT = 256;
 
 uint64_t NextInstance() {
     static std::atomic<uint64_t> s_next{1};
