@@ -4,6 +4,7 @@
 
 #include "engine/Resources.h"
 #include "game/GameContentParts.h"
+#include "game/screens/GameScreens.h"
 
 void RegisterGameContent() {
     GameContent::RegisterSmashableTemplates();
@@ -12,6 +13,7 @@ void RegisterGameContent() {
     GameContent::RegisterEffectTemplates();
     GameContent::RegisterEnvironmentScene();
     GameContent::RegisterMainScene();
+    GameScreens::Register();
 }
 
 namespace GameContent {

@@ -25,6 +25,7 @@
 #include "game/GameContent.h"
 #include "game/GameContentParts.h"
 #include "game/ProjectSaveDataInterface.h"
+#include "game/screens/SceneStaging.h"
 #include "game_settings/GameSettingsInterface.h"
 #include "gameplay/Crane.h"
 #include "gameplay/DroppableContainer.h"
@@ -154,6 +155,7 @@ void BuildMainScene() {
     BuildFloor();
 
     Engine::GameObject* world = BuildWorld();
+    GameScreens::BuildStaging(*world);  // camera controller, action replay, ambience
     Engine::GameObject* managers = BuildManagers();
     Engine::GameObject* game = Engine::GameObject::Create("Game");
     game->AddComponent<GameManager>()->SetCanvas(canvas);
