@@ -8,7 +8,8 @@
 //       }
 //   }
 //   Engine::Routine Decode() {
-//       Doc doc = co_await Engine::RunOnWorker([text = m_text] { return Parse(text); });
+//       auto task = Engine::RunOnWorker([text = m_text] { return Parse(text); });
+//       Doc doc = co_await task;                // name the task first: see RunOnWorker
 //       Use(doc);                                                      // back on the main thread
 //   }
 //   RoutineHandle h = StartRoutine(Blink(light));  ...  StopRoutine(h);
@@ -249,6 +250,8 @@ private:
 
 /// `co_await RunOnWorker(fn)`: fn runs on a worker thread; the routine resumes on the main thread with
 /// fn's result. fn is copied/moved into the job; it must not touch engine objects.
+/// Build the task in a named variable and then await it: GCC 12 destroys the captures of a lambda
+/// temporary written inside the `co_await` expression twice (a use-after-free for non-trivial captures).
 template <class F>
 auto RunOnWorker(F fn) -> WorkerTask<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;

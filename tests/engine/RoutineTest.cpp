@@ -54,15 +54,17 @@ public:
         *resumedAtFrame = Time::frameCount();
     }
     Routine Worker(std::thread::id* workerThread, std::thread::id* resumeThread, int* result) {
-        *result = co_await RunOnWorker([workerThread] {
+        auto task = RunOnWorker([workerThread] {
             *workerThread = std::this_thread::get_id();
             return 41 + 1;
         });
+        *result = co_await task;
         *resumeThread = std::this_thread::get_id();
     }
     Routine WorkerThrows(std::string* caught) {
         try {
-            co_await RunOnWorker([]() -> int { throw std::runtime_error("decode failed"); });
+            auto task = RunOnWorker([]() -> int { throw std::runtime_error("decode failed"); });
+            co_await task;
         } catch (const std::exception& e) {
             *caught = e.what();
         }
