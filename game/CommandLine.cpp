@@ -33,6 +33,13 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
              o.frames = *n;
              return std::nullopt;
          }},
+        {"--autoplay", "N", "let the bot play N drops through the UI, print one line per drop and a summary, then quit",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             auto n = ParseNumber<int>(v, 1, std::numeric_limits<int>::max());
+             if (!n) return Invalid("--autoplay", v, "a whole number >= 1");
+             o.autoplay = *n;
+             return std::nullopt;
+         }},
         {"--seed", "S", "seed the random stream (0..4294967295) for a repeatable run",
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
              auto s = ParseNumber<uint32_t>(v, 0, std::numeric_limits<uint32_t>::max());

@@ -12,6 +12,7 @@
 struct GameOptions {
     bool headless = false;            ///< --headless: null renderer and audio, fixed 1/60 s steps.
     std::optional<int> frames;        ///< --frames N: run N frames, then quit (exit 0).
+    std::optional<int> autoplay;      ///< --autoplay N: the bot plays N drops through the UI, prints a summary, quits.
     std::optional<uint32_t> seed;     ///< --seed S: seed of Engine::Random.
     std::string dataDir;              ///< --data-dir DIR: persistent data folder ("" = default).
     bool log = false;                 ///< --log: engine and kit logging to stderr.

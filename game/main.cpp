@@ -16,7 +16,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/UISystem.h"
+#include "game/Autoplay.h"
 #include "game/CommandLine.h"
+#include "game/GameContent.h"
 #include "platform/DeviceLocation.h"
 #include "platform/NetworkSettings.h"
 
@@ -60,15 +62,18 @@ int main(int argc, char** argv) {
     const bool realTime = render.gl != nullptr && !render.offscreen;
     // The audio device is opened now so the audio service finds it; silent dummy output unless a real window runs.
     auto audio = Engine::SdlAudioDevice::Open({.forceDummy = !realTime});
+    RegisterGameContent();
     if (!Engine::SceneManager::HasScene(MAIN_SCENE)) Engine::SceneManager::RegisterScene(MAIN_SCENE, [] {});
     Engine::SceneManager::LoadScene(MAIN_SCENE);
 
-    if (options.frames) {
+    int exitCode = 0;
+    if (options.autoplay) {
+        exitCode = Autoplay::Run(app, *options.autoplay);
+    } else if (options.frames) {
         app.RunFrames(*options.frames, HEADLESS_STEP);
     } else {
         app.RunUntilQuit(realTime ? 0.f : HEADLESS_STEP);
     }
-    int exitCode = 0;
     if (!options.screenshot.empty() && !Engine::Renderer::SaveScreenshot(options.screenshot)) {
         std::fprintf(stderr, "bonkaroo: could not write the screenshot %s\n", options.screenshot.c_str());
         exitCode = 1;

@@ -13,12 +13,18 @@ void InterstitialFlow::Run(const std::string& location, std::function<void()> fi
         return;
     }
     ++s_offered;
+    struct Pending {
+        std::function<void()> finished;
+        bool requestReturned = false;
+    };
     // The ads service promises one call; the guard keeps the continuation single even if it called twice.
-    auto pending = std::make_shared<std::function<void()>>(std::move(finished));
+    auto pending = std::make_shared<Pending>(Pending{std::move(finished)});
     Zandor::ShowInterstitialAd(location, [pending] {
-        if (auto f = std::move(*pending)) {
-            *pending = nullptr;
+        if (auto f = std::move(pending->finished)) {
+            pending->finished = nullptr;
+            if (pending->requestReturned) ++s_shown;
             f();
         }
     });
+    pending->requestReturned = true;
 }

@@ -10,16 +10,19 @@
 #include <functional>
 #include <string>
 
-/// Runs interstitial opportunities (static; counts what it showed for the autoplay summary).
+/// Runs interstitial opportunities (static; counts them for the autoplay summary).
 class InterstitialFlow {
 public:
     /// Offers an interstitial at `location`; `finished` runs once when the opportunity is over.
     static void Run(const std::string& location, std::function<void()> finished);
-    /// Interstitial opportunities handed to the ads service since the process started (0 without it).
+    /// Opportunities handed to the ads service since the process started (0 without it).
     static int OpportunitiesOffered() { return s_offered; }
+    /// Opportunities whose continuation came later than the request: an advert was on screen.
+    static int Shown() { return s_shown; }
     /// Back to 0 (tests).
-    static void ResetForTests() { s_offered = 0; }
+    static void ResetForTests() { s_offered = s_shown = 0; }
 
 private:
     static inline int s_offered = 0;
+    static inline int s_shown = 0;
 };

@@ -1,0 +1,284 @@
+#include "game/Autoplay.h"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/Umbrella.h"
+#include "core/Zandor.h"
+#include "core/ui/PopUpBase.h"
+#include "core/ui/ScreenManager.h"
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/ui/UITestDriver.h"
+#include "game/screens/GameScreens.h"
+#include "gameplay/GameplayEvents.h"
+#include "gameplay/MoneyHelper.h"
+#include "gameplay/ObjectManager.h"
+#include "gameplay/SimpleBank.h"
+#include "gameplay/Smashable.h"
+#include "gameplay/UpgradeManager.h"
+#include "ui/EarningsButtons.h"
+#include "ui/InterstitialFlow.h"
+#include "ui/PopUpObjectDestroyed.h"
+#include "ui/PopUpOfflineEarnings.h"
+#include "ui/RewardVideo.h"
+#include "ui/StartScreen.h"
+#include "ui/UpgradeButton.h"
+
+namespace {
+
+namespace Names = GameScreens::Names;
+constexpr float STEP = 1.f / 60.f;
+constexpr int FRAMES_PER_TAP = 2;  // press, then release one frame later
+
+/// First active object called `name` in `root`'s subtree (depth first), or nullptr.
+Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) {
+    if (!root.activeInHierarchy() || root.IsPendingDestroy()) return nullptr;
+    if (root.name() == name) return &root;
+    for (Engine::Transform* child : root.transform().children()) {
+        if (Engine::GameObject* found = FindActive(child->gameObject(), name)) return found;
+    }
+    return nullptr;
+}
+
+bool AdsAvailable(const std::string& location) {
+    auto* ads = ZDCore::Umbrella::Instance().Ads();
+    return ads != nullptr && ads->GetAdsManager() != nullptr && ads->CanShowRewardAd(location);
+}
+
+std::string Levels() {
+    UpgradeManager* upgrades = UpgradeManager::Instance();
+    return "H" + std::to_string(upgrades->GetLevel(UpgradeType::HEIGHT)) + "/P" +
+           std::to_string(upgrades->GetLevel(UpgradeType::POWER)) + "/O" +
+           std::to_string(upgrades->GetLevel(UpgradeType::OFFLINE));
+}
+
+/// What the bot saw of one drop.
+struct DropRecord {
+    std::string object;
+    std::string intro = "none";
+    int64_t healthBefore = 0;
+    int64_t healthAfter = 0;
+    int64_t maxHealth = 0;
+    int64_t moneyBefore = 0;
+    int indexAtHit = 0;
+    int indexAtPopup = -1;
+    bool destroyed = false;
+    bool hit = false;
+};
+
+class Bot {
+public:
+    explicit Bot(std::FILE* out) : m_out(out) {
+        GameplayEvents::GameStarted.Subscribe(this, [this] { OnGameStarted(); });
+        GameplayEvents::SmashableHit.Subscribe(this, [this](bool destroyed, Smashable* smashable) { OnHit(destroyed, smashable); });
+        GameplayEvents::RestartedGame.Subscribe(this, [this] { OnRestarted(); });
+    }
+    ~Bot() {
+        GameplayEvents::GameStarted.Unsubscribe(this);
+        GameplayEvents::SmashableHit.Unsubscribe(this);
+        GameplayEvents::RestartedGame.Unsubscribe(this);
+    }
+
+    int dropsDone() const { return m_dropsDone; }
+    int destroyedCount() const { return m_destroyed; }
+
+    /// Looks at the screen after a frame and taps what a player would tap.
+    void Step() {
+        if (m_waitFrames > 0) {
+            --m_waitFrames;
+            return;
+        }
+        if (HandlePopUps()) return;
+        HandleStartScreen();
+    }
+
+private:
+    bool Tap(Engine::GameObject* object) {
+        if (object == nullptr || !Engine::UITestDriver::IsClickable(*object)) return false;
+        if (!Engine::UITestDriver::Click(*object)) return false;
+        m_waitFrames = FRAMES_PER_TAP;
+        return true;
+    }
+
+    /// Reward popups first (they sit above everything), then any other popup that is in the way.
+    bool HandlePopUps() {
+        if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
+        if (auto* popup = Engine::FindObjectOfType<PopUpObjectDestroyed>()) {
+            if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
+            if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
+            return true;
+        }
+        if (auto* popup = Engine::FindObjectOfType<PopUpOfflineEarnings>()) {
+            if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
+            return true;
+        }
+        for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) {
+            if (!popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
+        }
+        return false;
+    }
+
+    void HandleEarnings(Engine::GameObject& popup, EarningsButtons* block) {
+        if (block == nullptr || block->HasFinished()) return;
+        const std::uint64_t id = block->instanceId();
+        if (m_videoTriedOn != id) {
+            for (auto [name, type] : {std::pair{Names::DOUBLE_BUTTON, ButtonTypePressed::DOUBLE},
+                                      std::pair{Names::TRIPLE_BUTTON, ButtonTypePressed::TRIPLE}}) {
+                Engine::GameObject* button = FindActive(popup, name);
+                if (button != nullptr && AdsAvailable(block->GetAdLocationString(type)) && Tap(button)) {
+                    m_videoTriedOn = id;
+                    return;
+                }
+            }
+        }
+        Tap(FindActive(popup, Names::COLLECT_BUTTON));
+    }
+
+    void HandleStartScreen() {
+        auto* screen = dynamic_cast<StartScreen*>(ZDCore::ScreenManager::Instance()->GetCurrentScreen());
+        if (screen == nullptr || screen->IsPendingDestroy()) return;
+        Engine::GameObject& root = screen->gameObject();
+        if (screen->instanceId() != m_visit) {
+            m_visit = screen->instanceId();
+            m_boughtThisVisit = false;
+            m_intro = "none";
+        }
+        if (FindActive(root, Names::CLAPPER_BOARD) != nullptr) m_intro = "board";
+        if (FindActive(root, Names::CLAPPER_BOARD_GOLD) != nullptr) m_intro = "gold";
+        Engine::GameObject* finisher = FindActive(root, Names::FINISHER_BUTTON);
+        if (FindActive(root, Names::FINISHER_BLOCKER) != nullptr) {
+            Tap(finisher);  // the tutorial's free finisher is the only way on
+            return;
+        }
+        if (!m_boughtThisVisit && BuyUpgrade(root)) return;
+        if (AdsAvailable("reward_finisher") && Tap(finisher)) return;
+        Tap(FindActive(root, Names::START_BUTTON));
+    }
+
+    /// Taps the cheapest affordable upgrade (or, with adverts, a free-upgrade offer); true when it tapped.
+    bool BuyUpgrade(Engine::GameObject& root) {
+        UpgradeManager* upgrades = UpgradeManager::Instance();
+        Engine::GameObject* best = nullptr;
+        int64_t bestCost = 0;
+        for (const char* name : {Names::UPGRADE_HEIGHT, Names::UPGRADE_POWER, Names::UPGRADE_OFFLINE}) {
+            Engine::GameObject* object = FindActive(root, name);
+            auto* button = object ? object->GetComponent<UpgradeButton>() : nullptr;
+            if (button == nullptr || !Engine::UITestDriver::IsClickable(*object)) continue;
+            const UpgradeType type = button->GetUpgradeType();
+            if (button->GetState() == UpgradeButton::State::VIDEO) {
+                if (AdsAvailable("reward_upgrade") && Tap(object)) {
+                    m_boughtThisVisit = true;
+                    return true;
+                }
+                continue;
+            }
+            if (upgrades->IsAtLevelCap(type) || !upgrades->CanAfford(type)) continue;
+            const int64_t cost = upgrades->GetCost(type);
+            if (best == nullptr || cost < bestCost) {
+                best = object;
+                bestCost = cost;
+            }
+        }
+        if (best == nullptr) return false;
+        m_boughtThisVisit = true;
+        return Tap(best);
+    }
+
+    void OnGameStarted() {
+        if (m_inDrop) return;  // the character's release raises it a second time
+        m_inDrop = true;
+        m_drop = DropRecord{};
+        m_drop.intro = m_intro;
+        ObjectManager* objects = ObjectManager::Instance();
+        m_drop.maxHealth = objects->GetSmashableHealth();
+        m_drop.healthBefore = Zandor::GetLong("smashable_health", m_drop.maxHealth);
+        m_drop.moneyBefore = SimpleBank::Instance()->Money();
+    }
+
+    void OnHit(bool destroyed, Smashable* smashable) {
+        ObjectManager* objects = ObjectManager::Instance();
+        m_drop.hit = true;
+        m_drop.destroyed = destroyed;
+        m_drop.object = objects->GetSmashableClientID();
+        m_drop.indexAtHit = objects->GetUnLoopedSmashIndex();
+        m_drop.healthAfter = smashable ? smashable->GetHealth() : 0;
+        if (smashable) m_drop.maxHealth = smashable->GetMaxHealth();
+    }
+
+    void OnRestarted() {
+        if (!m_inDrop) return;
+        m_inDrop = false;
+        ++m_dropsDone;
+        if (m_drop.destroyed) ++m_destroyed;
+        const int64_t money = SimpleBank::Instance()->Money();
+        const int64_t shownHealth = m_drop.healthAfter > 0 ? m_drop.healthAfter : 0;
+        std::fprintf(m_out, "drop %d: object=%s intro=%s damage=%lld health=%lld/%lld destroyed=%s index=%d->%d earned=%s money=%s levels=%s\n",
+                     m_dropsDone, m_drop.object.c_str(), m_drop.intro.c_str(),
+                     static_cast<long long>(m_drop.healthBefore - m_drop.healthAfter), static_cast<long long>(shownHealth),
+                     static_cast<long long>(m_drop.maxHealth), m_drop.destroyed ? "yes" : "no", m_drop.indexAtHit,
+                     m_drop.indexAtPopup, MoneyHelper::Format(money - m_drop.moneyBefore).c_str(),
+                     MoneyHelper::Format(money).c_str(), Levels().c_str());
+        std::fflush(m_out);
+    }
+
+    std::FILE* m_out;
+    DropRecord m_drop;
+    std::string m_intro = "none";
+    std::uint64_t m_visit = 0;
+    std::uint64_t m_videoTriedOn = 0;
+    int m_waitFrames = 0;
+    int m_dropsDone = 0;
+    int m_destroyed = 0;
+    bool m_inDrop = false;
+    bool m_boughtThisVisit = false;
+};
+
+}  // namespace
+
+int Autoplay::Run(Engine::App& app, int drops, std::FILE* out) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    // The wall clock follows the simulation, so cooldowns and time stamps repeat run to run.
+    const int64_t clockStart = Engine::Clock::NowMs();
+    Engine::Clock::SetFakeMs(clockStart);
+    Bot bot(out);
+    int exitCode = 0;
+    int framesAtLastDrop = Engine::Time::frameCount();
+    int lastDrops = 0;
+    while (bot.dropsDone() < drops && !app.quitRequested()) {
+        app.Frame(STEP);
+        Engine::Clock::SetFakeMs(clockStart + std::llround(Engine::Time::unscaledTimeAsDouble() * 1000.0));
+        bot.Step();
+        if (bot.dropsDone() != lastDrops) {
+            lastDrops = bot.dropsDone();
+            framesAtLastDrop = Engine::Time::frameCount();
+        } else if (Engine::Time::frameCount() - framesAtLastDrop > FRAMES_PER_DROP_LIMIT) {
+            std::fprintf(out, "autoplay: drop %d did not finish within %d frames\n", lastDrops + 1, FRAMES_PER_DROP_LIMIT);
+            exitCode = EXIT_STUCK;
+            break;
+        }
+    }
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double simulated = Engine::Time::unscaledTimeAsDouble();
+    UpgradeManager* upgrades = UpgradeManager::Instance();
+    std::fprintf(out, "summary\n");
+    std::fprintf(out, "  drops               %d\n", bot.dropsDone());
+    std::fprintf(out, "  objects destroyed   %d\n", bot.destroyedCount());
+    std::fprintf(out, "  money               %s\n", MoneyHelper::Format(SimpleBank::Instance()->Money()).c_str());
+    std::fprintf(out, "  upgrade levels      height %d, power %d, offline %d\n", upgrades->GetLevel(UpgradeType::HEIGHT),
+                 upgrades->GetLevel(UpgradeType::POWER), upgrades->GetLevel(UpgradeType::OFFLINE));
+    std::fprintf(out, "  interstitials seen  %d\n", InterstitialFlow::Shown());
+    std::fprintf(out, "  reward videos seen  %d\n", RewardVideo::Watched());
+    std::fprintf(out, "  frames              %d\n", Engine::Time::frameCount());
+    std::fprintf(out, "  simulated time      %.2f s\n", simulated);
+    std::fprintf(out, "wall time             %.3f s\n", wallSeconds);
+    std::fprintf(out, "wall speed            %.0f simulated seconds per wall second\n",
+                 wallSeconds > 0.0 ? simulated / wallSeconds : 0.0);
+    std::fflush(out);
+    return exitCode;
+}

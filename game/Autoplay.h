@@ -1,0 +1,41 @@
+#pragma once
+// Autoplay: the headless bot that plays the game through its real UI, as a player would.
+//
+// It finds buttons by object name and taps them through the event system's hit testing (UITestDriver), so a
+// blocker, a popup on top or a greyed-out control stops it exactly as it would stop a finger. On the start
+// screen it buys the cheapest affordable upgrade (one per visit), presses the finisher while its tutorial
+// blocks the screen, and drops; on a reward popup it takes the video offer when adverts exist and collects
+// otherwise; any other popup is closed. The wall clock follows the simulated time (60 frames per second),
+// so cooldowns and time stamps are the same on every run.
+//
+// Output: one line per drop, then a summary table. Every line that depends on the machine's speed starts
+// with "wall", so a determinism check can drop those lines and compare the rest:
+//   drop 1: object=crate intro=board damage=12 health=88/100 destroyed=no index=0->0 earned=$12 money=$12 levels=H1/P1/O1
+//   ...
+//   summary
+//     drops               30
+//     objects destroyed   4
+//     ...                 (money, upgrade levels, interstitials and reward videos seen, frames, simulated time)
+//   wall time             0.410 s
+//   wall speed            371 simulated seconds per wall second
+// Main thread.
+#include <cstdint>
+#include <cstdio>
+
+namespace Engine {
+class App;
+}
+
+/// The autoplay bot (static entry point; the bot's state lives for the run).
+class Autoplay {
+public:
+    /// Exit code when a drop did not finish within the frame budget (the loop is stuck).
+    static constexpr int EXIT_STUCK = 3;
+    /// Frames a single drop may take before the run counts as stuck (10 minutes of game at 60 fps).
+    static constexpr int FRAMES_PER_DROP_LIMIT = 60 * 60 * 10;
+
+    /// Plays `drops` drops in `app` (its main scene already loaded), writing to `out`. Answers the exit
+    /// code: 0 when every drop finished, EXIT_STUCK when the loop stopped making progress, 0 as well when a
+    /// quit was requested (the summary covers the drops played).
+    static int Run(Engine::App& app, int drops, std::FILE* out = stdout);
+};
