@@ -54,6 +54,9 @@ void Character::Start() {
 
 void Character::OnDestroy() {
     Droppable::OnDestroy();
+    // The ragdoll is a root object of its own; it goes with the character it stands in for, so replaced
+    // characters leave no ragdolls behind.
+    if (Engine::GameObject* ragdoll = m_ragDoll.Get()) Engine::Destroy(ragdoll);
     GameplayEvents::FinisherPressed.Unsubscribe(this);
     GameplayEvents::RestartedGame.Unsubscribe(this);
     GameplayEvents::CameraLerpedUp.Unsubscribe(this);

@@ -10,7 +10,7 @@
 //  - First contact while falling: the figure is hidden, its collider switched off and the ragdoll template
 //    created at the body; then the plain droppable's contact steps.
 //  - RestartedGame: back on the crane at the start position recorded at CameraLerpedUp, waiting, idle.
-//  - ActionReplayFinished: the character stays.
+//  - ActionReplayFinished: the character stays. Destroyed (replaced by the game manager): its ragdoll goes too.
 // Animation names by the current droppable record's size: 0 "Idle"/"Dropanim"/"Elbow", 1 "Idle_2"/...,
 // 2 "_3", 3 "_4" (other sizes as 0). Main thread.
 #include <string>
@@ -62,7 +62,7 @@ public:
     void Awake() override;
     /// Character acceleration, the figure's body as the moved body, idle animation.
     void Start() override;
-    /// Ends the subscriptions.
+    /// Ends the subscriptions; the ragdoll goes too.
     void OnDestroy() override;
     /// The ragdoll swap, then the plain droppable's contact steps.
     void OnCollisionEnter(const Engine::Collision& collision) override;

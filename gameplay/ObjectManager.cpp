@@ -5,6 +5,7 @@
 #include "core/Zandor.h"
 #include "game/BucketGameplay.h"
 #include "game_settings/GameSettings.h"
+#include "game_settings/GameSettingsEvents.h"
 #include "gameplay/GameSounds.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/UpgradeManager.h"
@@ -38,12 +39,16 @@ void ObjectManager::Awake() {
 }
 
 void ObjectManager::Init() {
+    ZDGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(this, [this] { RebuildProgressions(); });
     UpgradeManager::Upgraded.Subscribe(this, [this](UpgradeType type, int level, bool wasFree) {
         OnUpgraded(type, level, wasFree);
     });
 }
 
-void ObjectManager::OnDestroy() { UpgradeManager::Upgraded.Unsubscribe(this); }
+void ObjectManager::OnDestroy() {
+    ZDGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(this);
+    UpgradeManager::Upgraded.Unsubscribe(this);
+}
 
 void ObjectManager::RebuildProgressions() { BuildFrom(Zandor::GetGameSettings()); }
 

@@ -94,7 +94,7 @@ public:
 
     /// Records the instance, then builds the progressions.
     void Awake() override;
-    /// Subscribes to the upgrade event (once, on first use).
+    /// Subscribes to the settings-updated and upgrade events (once, on first use).
     void Init() override;
     /// Ends the subscriptions.
     void OnDestroy() override;
