@@ -7,7 +7,8 @@ scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target bonkaroo
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/bonkaroo --headless --frames 600 "$@"
+  # No screen to look at: the bot plays 20 drops through the UI and prints what happened.
+  exec build/bonkaroo --headless --autoplay 20 "$@"
 else
   # The window comes with the renderer; until then the game runs headless here too.
   exec build/bonkaroo --headless --frames 600 "$@"
