@@ -12,12 +12,19 @@ void SmashablePiece::Awake() {
         m_velocity = body->velocity();
         m_angularVelocity = body->angularVelocity();
     }
+    m_recorded = true;
+}
+
+Engine::Rigidbody* SmashablePiece::body() const {
+    Engine::Rigidbody* body = m_body.Get();
+    return body ? body : GetComponent<Engine::Rigidbody>();
 }
 
 void SmashablePiece::Reconfig() {
+    if (!m_recorded) return;
     transform().SetLocalRotation(m_localRotation);
     transform().SetLocalPosition(m_localPosition);
-    if (Engine::Rigidbody* body = m_body.Get()) {
+    if (Engine::Rigidbody* body = this->body()) {
         body->SetVelocity(m_velocity);
         body->SetAngularVelocity(m_angularVelocity);
         body->SetIsKinematic(true);
@@ -25,7 +32,7 @@ void SmashablePiece::Reconfig() {
 }
 
 void SmashablePiece::AddForce() {
-    Engine::Rigidbody* body = m_body.Get();
+    Engine::Rigidbody* body = this->body();
     if (body == nullptr) return;
     body->SetIsKinematic(false);
     body->AddForce(transform().localPosition() * m_explosionForce, Engine::ForceMode::Impulse);

@@ -19,14 +19,15 @@ public:
     /// A piece pushed with `explosionForce` (impulse per metre of its local position).
     explicit SmashablePiece(float explosionForce = 10.f) : m_explosionForce(explosionForce) {}
 
-    /// Restores the recorded local pose, velocity and angular velocity and makes the body kinematic.
+    /// Restores the recorded local pose, velocity and angular velocity and makes the body kinematic. A piece
+    /// that never came alive has nothing recorded and stays as it is.
     void Reconfig();
     /// Makes the body dynamic and pushes it: an impulse of local position × explosion force.
     void AddForce();
     /// The impulse per metre of local position.
     float explosionForce() const { return m_explosionForce; }
     /// The piece's body (this object's Rigidbody), or nullptr.
-    Engine::Rigidbody* body() const { return m_body.Get(); }
+    Engine::Rigidbody* body() const;
     /// The recorded rest position (local).
     Engine::Vector3 RestPosition() const { return m_localPosition; }
 
@@ -40,4 +41,5 @@ private:
     Engine::Vector3 m_localPosition;
     Engine::Vector3 m_velocity;
     Engine::Vector3 m_angularVelocity;
+    bool m_recorded = false;
 };
