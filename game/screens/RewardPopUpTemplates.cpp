@@ -25,10 +25,17 @@ constexpr Engine::Vector2 BOTTOM{0.5f, 0.f};
 
 ButtonConfig EarningsButton(const char* name, Engine::Transform& panel, Engine::Vector2 position, Engine::Color color,
                             const ZDCore::PopUpText& label, std::function<void()> onClick, bool startHidden) {
-    Engine::Button* button = ButtonAt(name, panel, BOTTOM, BOTTOM, position, {420.f, 110.f}, color, std::move(onClick));
-    Engine::RectTransform& rect = *button->gameObject().GetComponent<Engine::Image>()->rectTransform();
-    if (startHidden) rect.SetLocalScale({0.f, 0.f, 1.f});
-    Engine::Text* text = Label("Label", rect, {0.f, 0.f}, {1.f, 1.f}, {}, {}, label, 40);
+    // The button object holds the control and its looks; its face (image and label) is what shows and takes taps.
+    Engine::RectTransform* rect = Rect(name, panel, BOTTOM, BOTTOM, position, {420.f, 110.f});
+    auto* button = rect->gameObject().AddComponent<Engine::Button>();
+    if (onClick) button->onClick().AddListener(std::move(onClick));
+    Engine::Image* face = Picture(Clips::BUTTON_FACE, *rect, {0.f, 0.f}, {1.f, 1.f}, {}, {}, color, true);
+    button->SetTargetGraphic(face);
+    Engine::Text* text = Label("Label", *face->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, label, 40);
+    if (startHidden) {
+        rect->SetLocalScale({0.f, 0.f, 1.f});
+        face->gameObject().SetActive(false);
+    }
     ButtonConfig config;
     config.m_anim = AddLooks(button->gameObject(), {{"Button-On", Clips::ButtonOn()}, {EarningsButtons::BUTTON_OFF, Clips::ButtonOff()}});
     config.m_text = text;

@@ -42,6 +42,7 @@ void Scale(Engine::AnimationClip& clip, const std::string& path, AnimationCurve 
 Engine::ClipRef ButtonOn() {
     static const Engine::ClipRef clip = [] {
         auto c = Hold("Button-On", 0.2f);
+        c->AddCurve(BUTTON_FACE, AnimatedProperty::Active, AnimationCurve::Constant(0.f, 0.2f, 1.f));
         Scale(*c, "", AnimationCurve::EaseInOut(0.f, 0.f, 0.2f, 1.f));
         return c;
     }();
@@ -51,6 +52,8 @@ Engine::ClipRef ButtonOn() {
 Engine::ClipRef ButtonOff() {
     static const Engine::ClipRef clip = [] {
         auto c = Hold("Button-Off", 0.05f);
+        // The face goes, not just its size: a hidden button must not take taps.
+        c->AddCurve(BUTTON_FACE, AnimatedProperty::Active, AnimationCurve::Constant(0.f, 0.05f, 0.f));
         HoldScale(*c, "", 0.f, 0.05f);
         return c;
     }();

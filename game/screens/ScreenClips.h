@@ -5,9 +5,12 @@
 
 namespace GameScreens::Clips {
 
-/// "Button-On": the button grows from nothing to full size (0.2 s).
+/// Name of a shown-and-hidden button's visible child (its image and label; the button object itself draws
+/// nothing, so without its face it takes no taps).
+inline constexpr const char* BUTTON_FACE = "Face";
+/// "Button-On": the button's face shows and the button grows from nothing to full size (0.2 s).
 Engine::ClipRef ButtonOn();
-/// "Button-Off": the button is shrunk to nothing (hidden and out of reach of taps).
+/// "Button-Off": the button's face is switched off and the button shrunk to nothing.
 Engine::ClipRef ButtonOff();
 /// Upgrade looks: "Normal" (green), "GreyedOut" (grey), "RewardVideo" (purple, video icon on).
 Engine::ClipRef UpgradeLook(const char* look);
