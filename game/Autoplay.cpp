@@ -241,7 +241,7 @@ private:
 
 }  // namespace
 
-int Autoplay::Run(Engine::App& app, int drops, std::FILE* out) {
+int Autoplay::Run(Engine::App& app, int drops, std::FILE* out, const std::function<void()>& afterFrame) {
     const auto wallStart = std::chrono::steady_clock::now();
     // The wall clock follows the simulation, so cooldowns and time stamps repeat run to run.
     const int64_t clockStart = Engine::Clock::NowMs();
@@ -253,6 +253,7 @@ int Autoplay::Run(Engine::App& app, int drops, std::FILE* out) {
     while (bot.dropsDone() < drops && !app.quitRequested()) {
         app.Frame(STEP);
         Engine::Clock::SetFakeMs(clockStart + std::llround(Engine::Time::unscaledTimeAsDouble() * 1000.0));
+        if (afterFrame) afterFrame();
         bot.Step();
         if (bot.dropsDone() != lastDrops) {
             lastDrops = bot.dropsDone();

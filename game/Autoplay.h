@@ -21,6 +21,7 @@
 // Main thread.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 namespace Engine {
 class App;
@@ -37,5 +38,7 @@ public:
     /// Plays `drops` drops in `app` (its main scene already loaded), writing to `out`. Answers the exit
     /// code: 0 when every drop finished, EXIT_STUCK when the loop stopped making progress, 0 as well when a
     /// quit was requested (the summary covers the drops played).
-    static int Run(Engine::App& app, int drops, std::FILE* out = stdout);
+    /// `afterFrame` (optional) runs after every frame, before the bot looks at the screen (benchmarks
+    /// sample per-frame costs there).
+    static int Run(Engine::App& app, int drops, std::FILE* out = stdout, const std::function<void()>& afterFrame = {});
 };
