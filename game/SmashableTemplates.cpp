@@ -26,7 +26,7 @@ using Engine::Vector3;
 
 constexpr float OBJECT_MASS = 100.f;
 constexpr float PIECE_MASS = 2.f;
-constexpr float EXPLOSION_FORCE = 10.f;
+constexpr float EXPLOSION_FORCE = 35.f;  // N·s per metre from the origin: a 2 kg corner piece leaves at ~8 m/s
 constexpr float PIECE_GAP = 0.96f;  // pieces slightly smaller than their cell, so neighbours do not start in contact
 constexpr std::array<const char*, 3> LOOKS = {Smashable::INTACT, Smashable::BROKEN1, Smashable::BROKEN2};
 

@@ -70,7 +70,11 @@ void Smashable::SetLocalKey(std::string key) { LocalKey() = std::move(key); }
 
 const std::string& Smashable::GetLocalKey() { return LocalKey(); }
 
-std::string Smashable::GetLocalisedNameOfSmashable() { return Zandor::GetLocalisedText(LocalKey()); }
+std::string Smashable::GetLocalisedNameOfSmashable() {
+    // Before the container has made the first object the key is not set yet; the record it will use names it.
+    const std::string key = LocalKey().empty() ? ObjectManager::Instance()->GetSmashableNameKey() : LocalKey();
+    return Zandor::GetLocalisedText(key);
+}
 
 bool Smashable::IsCurrentAtFullHealth() {
     const int64_t full = ObjectManager::Instance()->GetSmashableHealth();

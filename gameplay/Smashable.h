@@ -63,7 +63,8 @@ public:
     static void SetLocalKey(std::string key);
     /// The localisation key of the current object's name.
     static const std::string& GetLocalKey();
-    /// The localised name of the current object.
+    /// The localised name of the current object (of the object manager's current record while no container
+    /// has set the key yet).
     static std::string GetLocalisedNameOfSmashable();
     /// True when the stored "smashable_health" (default: the full health) equals the current object's full
     /// health (object manager).

@@ -156,5 +156,39 @@ TEST_F(DropTest, ADestroyingHitShattersTheObjectAndARestartRebuildsBoth) {
     EXPECT_NE(CurrentCharacter(), nullptr);
 }
 
+TEST_F(DropTest, TwelveDropsThroughThreeObjectsLeaveNothingBehind) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    EventLog log;
+    for (int drop = 0; drop < 12; ++drop) {
+        SCOPED_TRACE(drop);
+        const size_t hitsBefore = log.hits.size();
+        GameplayEvents::SendGameStartedEvent();
+        ASSERT_LE(FramesUntil([&] { return log.hits.size() > hitsBefore; }, 400), 400);
+        Frames(30);
+        ASSERT_EQ(log.hits.size(), hitsBefore + 1) << "one damaging hit per drop";
+        if (log.hits.back().destroyed) {
+            // As the game screen does: the progression moves on once the action replay is over.
+            const int replays = log.Count("ActionReplayFinished");
+            ASSERT_LE(FramesUntil([&] { return log.Count("ActionReplayFinished") > replays; }, 900), 900);
+            ObjectManager::Instance()->OnObjectSmash();
+        }
+        GameplayEvents::SendRestartGameEvent();
+        Frames(3);
+        // Replaced characters take their ragdolls along; replaced objects take their pieces.
+        ASSERT_EQ(Engine::FindObjectsOfType<Character>(true).size(), 1u);
+        ASSERT_EQ(Engine::FindObjectsOfType<Floop>(true).size(), 0u);
+        ASSERT_EQ(Engine::FindObjectsOfType<Smashable>(true).size(), 1u);
+        ASSERT_EQ(Engine::FindObjectsOfType<SmashablePiece>(true).size(),
+                  Engine::FindObjectOfType<SmashableContainer>()->GetSmashable()->GetPieces().size());
+    }
+    // 15 damage a drop: the crate (40) takes 3 drops, the barrel (60) 4, the snowman (90) 6.
+    int destroyed = 0;
+    for (const auto& hit : log.hits) destroyed += hit.destroyed ? 1 : 0;
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(ObjectManager::Instance()->GetSmashableClientID(), "snowman");
+    EXPECT_EQ(Engine::FindObjectOfType<SmashableContainer>()->GetSmashable()->GetHealth(), 90 - 5 * 15);
+    EXPECT_EQ(Zandor::GetInt("num_drops", 0), 12) << "each drop counted once";
+}
+
 }  // namespace
 }  // namespace BonkTest

@@ -55,6 +55,7 @@ public:
         Watch(GameplayEvents::DroppableUpgraded, "DroppableUpgraded");
         Watch(GameplayEvents::RestartedGame, "RestartedGame");
         Watch(GameplayEvents::ActionReplayRecording, "ActionReplayRecording");
+        Watch(GameplayEvents::ActionReplayFinished, "ActionReplayFinished");
         GameplayEvents::DropableCreated.Subscribe(this, [this](Engine::GameObject* o) {
             names.push_back("DropableCreated");
             created.push_back(o);
