@@ -165,25 +165,25 @@ const std::vector<DroppableRow>& DroppableRows() {
     return rows;
 }
 
+namespace {
+
+std::shared_ptr<const SmashableData> RecordOf(const SmashableRow& row) {
+    auto record = std::make_shared<SmashableData>();
+    record->clientID = row.clientID;
+    record->nameKey = "Smashables." + row.clientID;
+    record->objectTemplate = row.TemplatePath();
+    return record;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<const SmashableData>> SmashableRecords() {
     std::vector<std::shared_ptr<const SmashableData>> records;
-    for (const SmashableRow& row : SmashableRows()) {
-        auto record = std::make_shared<SmashableData>();
-        record->clientID = row.clientID;
-        record->nameKey = "Smashables." + row.clientID;
-        record->objectTemplate = row.TemplatePath();
-        records.push_back(std::move(record));
-    }
+    for (const SmashableRow& row : SmashableRows()) records.push_back(RecordOf(row));
     return records;
 }
 
-std::shared_ptr<const SmashableData> ChestRecord() {
-    auto record = std::make_shared<SmashableData>();
-    record->clientID = ChestRow().clientID;
-    record->nameKey = "Smashables." + ChestRow().clientID;
-    record->objectTemplate = ChestRow().TemplatePath();
-    return record;
-}
+std::shared_ptr<const SmashableData> ChestRecord() { return RecordOf(ChestRow()); }
 
 std::vector<std::shared_ptr<const DroppableData>> DroppableRecords() {
     std::vector<std::shared_ptr<const DroppableData>> records;

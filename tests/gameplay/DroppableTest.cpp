@@ -32,6 +32,13 @@ protected:
         droppable->SetDropSpeed(Character::CHARACTER_DROP_SPEED);
         return droppable;
     }
+    /// The current object (the game's records) in a container at `at`.
+    void PlaceObject(Engine::Vector3 at) {
+        MakeObjectManager();
+        auto* container = Engine::GameObject::Create("SmashableContainer")->AddComponent<SmashableContainer>();
+        container->transform().SetPosition(at);
+        container->SetSmashableTemplate(ObjectManager::Instance()->GetSmashableData());
+    }
 };
 
 TEST_F(DroppableTest, FallSpeedGrowsUntilTheCapAndIsThenHeld) {
@@ -76,10 +83,7 @@ TEST_F(DroppableTest, FallSpeedGrowsUntilTheCapAndIsThenHeld) {
 
 TEST_F(DroppableTest, ADroppableThatMissedIsClampedAndMovedOntoTheObject) {
     StartKit(ShippedSettings());
-    MakeObjectManager();
-    auto* container = Engine::GameObject::Create("SmashableContainer")->AddComponent<SmashableContainer>();
-    container->transform().SetPosition({6.f, 0.f, 0.f});
-    container->SetSmashableTemplate(ObjectManager::Instance()->GetSmashableData());
+    PlaceObject({6.f, 0.f, 0.f});
     Droppable* droppable = MakeDroppable({0.f, 2.f, 0.f});
     Frames(2);
     EventLog log;
@@ -100,11 +104,7 @@ TEST_F(DroppableTest, ADroppableThatMissedIsClampedAndMovedOntoTheObject) {
 
 TEST_F(DroppableTest, LandingOnTheFloorPlaysTheSandSoundAndAnyContactStopsTheRescue) {
     StartKit(ShippedSettings());
-    MakeObjectManager();
-    // An object far away: where a rescue would take the droppable.
-    auto* container = Engine::GameObject::Create("SmashableContainer")->AddComponent<SmashableContainer>();
-    container->transform().SetPosition({20.f, 0.f, 0.f});
-    container->SetSmashableTemplate(ObjectManager::Instance()->GetSmashableData());
+    PlaceObject({20.f, 0.f, 0.f});  // far away: where a rescue would take the droppable
     Droppable* droppable = MakeDroppable({0.f, 0.1f, 0.f});
     Engine::GameObject* floor = Engine::GameObject::Create("Ground");
     floor->SetTag("Floor");

@@ -1,8 +1,8 @@
 #pragma once
-// The gameplay tests' fixture: StartUpFixture's headless App (temporary data folder, fake clock, in-process
-// network, kit statics emptied) plus the physics system, the input/animation/UI systems, the game's content
-// registered, a fixed random seed, and every gameplay static reset between cases. Frames run at the fixed
-// 1/60 s step.
+// The gameplay tests' fixture: UIKitFixture's headless App (temporary data folder, fake clock, in-process
+// network, kit statics emptied, input/animation/UI systems, the kit's popups) plus the physics system, the
+// game's content registered, a fixed random seed, and every gameplay static reset between cases. Frames run
+// at the fixed 1/60 s step.
 //
 // Two ways in:
 //  - LoadMainScene(): the game's real main scene (start-up with the shipped settings document, crane,
@@ -37,7 +37,7 @@
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Smashable.h"
 #include "gameplay/UpgradeManager.h"
-#include "tests/core/StartUpFixture.h"
+#include "tests/core/UIKitFixture.h"
 
 namespace BonkTest {
 
@@ -101,14 +101,13 @@ struct SoundRequest {
 };
 
 /// Base fixture for gameplay tests.
-class GameplayFixture : public StartUpFixture {
+class GameplayFixture : public UIKitFixture {
 protected:
     void SetUp() override {
-        StartUpFixture::SetUp();
+        UIKitFixture::SetUp();
         ResetGameStatics();
         Engine::Random::Seed(20240607);
         Engine::PhysicsSystem::Install(*m_app);
-        m_systems = Engine::InstallUISystems(*m_app);
         RegisterGameContent();
         GameSounds::SetListener([this](const SoundClip& clip, float volume, int channel, float pitch) {
             sounds.push_back({clip, volume, channel, pitch});
@@ -117,7 +116,7 @@ protected:
     void TearDown() override {
         m_app.reset();
         ResetGameStatics();
-        StartUpFixture::TearDown();
+        UIKitFixture::TearDown();
     }
 
     static void ResetGameStatics() {
@@ -166,15 +165,6 @@ protected:
         return manager;
     }
 
-    /// Runs frames until `done` holds; answers the frames run (limit + 1 when it never held).
-    int FramesUntil(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 1; i <= limit; ++i) {
-            Frames(1);
-            if (done()) return i;
-        }
-        return limit + 1;
-    }
-
     /// The sound requests of one list or role, in order.
     std::vector<SoundRequest> SoundsOf(const std::string& list) const {
         std::vector<SoundRequest> out;
@@ -184,7 +174,6 @@ protected:
         return out;
     }
 
-    Engine::UISystems m_systems;
     std::vector<SoundRequest> sounds;
 };
 
