@@ -47,20 +47,29 @@ void Request::Send(Callback callback) {
     spec.timeoutSeconds = timeoutSeconds;
     for (const auto& [name, values] : headers)
         for (const auto& value : values) spec.headers.emplace_back(name, value);
-    m_webRequest = Engine::WebRequest::Create(std::move(spec));
+    std::shared_ptr<Engine::WebRequest> web = Engine::WebRequest::Create(std::move(spec));
+    m_webRequest = web;
     // The network thread only hands the request over; everything else happens in the per-frame drain.
-    m_webRequest->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>&) {
+    web->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
+        self->m_finished = done;
         ResponseCallbackDispatcher::Queue().Push(self);
     });
 }
 
 void Request::Abort() {
-    if (m_webRequest) m_webRequest->Abort();
+    if (auto web = m_webRequest.lock()) web->Abort();
+}
+
+bool Request::IsDone() const {
+    auto web = m_webRequest.lock();
+    return web && web->IsDone();
 }
 
 void Request::TakeResult() {
-    if (!m_webRequest || !m_webRequest->IsDone()) return;
-    const Engine::WebResponse& r = m_webRequest->Response();
+    // Through the weak pointer, not m_finished, which the transport's thread may still be writing.
+    auto web = m_webRequest.lock();
+    if (!web || !web->IsDone()) return;
+    const Engine::WebResponse& r = web->Response();
     response.request = this;
     response.status = static_cast<int>(r.status);
     response.bytes = r.body;

@@ -13,7 +13,10 @@
 // Found" for an HTTP error; the engine's error text for a network error (networkError is then set, and
 // status is 0 when the failure came before any HTTP status).
 //
-// Ownership: a Request is shared by its sender and the dispatcher queue until its callback has run.
+// Ownership: a Request is shared by its sender, by its engine request's done callback while in flight, and by
+// the dispatcher queue until its callback has run. It sees its engine request only weakly while in flight: the
+// transport owns that, so a transport that goes away with unanswered transfers frees them and their Requests
+// (the callbacks never run) instead of leaving the two keeping each other alive.
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +66,7 @@ public:
     /// Stops the transfer; it still completes (as a network error "Request aborted").
     void Abort();
     /// True once the transfer is done (the callback may still be queued).
-    bool IsDone() const { return m_webRequest && m_webRequest->IsDone(); }
+    bool IsDone() const;
 
     std::string method = "GET";
     std::string uri;
@@ -78,7 +81,9 @@ public:
 
 private:
     std::optional<std::string> m_bodyRaw;
-    std::shared_ptr<Engine::WebRequest> m_webRequest;
+    std::weak_ptr<Engine::WebRequest> m_webRequest;  ///< set by Send (main thread)
+    /// The finished engine request, kept for TakeResult; set on the transport's thread by the done callback.
+    std::shared_ptr<Engine::WebRequest> m_finished;
 };
 
 /// Drains completed requests once per frame and runs their callbacks on the main thread.
