@@ -35,8 +35,9 @@ inline constexpr const char* SMASH_DUST_VFX = "Prefabs/VFX/SmashDust";
 /// Resource path of the bonus chest.
 inline constexpr const char* CHEST = "Prefabs/Smashables/Chest";
 
-/// Heights of the crane (metres): below the first section, and of one section.
+/// Height of the crane's tower below its first section (metres).
 inline constexpr float CRANE_START_HEIGHT = 6.f;
+/// Height of one crane section (metres).
 inline constexpr float CRANE_SECTION_HEIGHT = 2.f;
 
 /// Every template path registered by RegisterGameContent, sorted.

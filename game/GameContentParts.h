@@ -23,12 +23,12 @@ struct SmashableBlock {
 struct SmashableRow {
     std::string clientID;            ///< the settings record's client id ("crate")
     std::string name;                ///< template name ("Crate" → "Prefabs/Smashables/Crate")
-    SFXCategory category = SFXCategory::GENERIC;
-    std::vector<SmashableBlock> blocks;
+    SFXCategory category = SFXCategory::GENERIC;  ///< its sounds
+    std::vector<SmashableBlock> blocks;          ///< colliders and pieces
     std::vector<MeshPart> look;      ///< drawn while whole (the blocks' boxes when empty)
     int PieceCount() const;          ///< sum of nx × ny × nz over the blocks
     float Height() const;            ///< top of the highest block
-    std::string TemplatePath() const { return "Prefabs/Smashables/" + name; }
+    std::string TemplatePath() const { return "Prefabs/Smashables/" + name; }  ///< its resource path
 };
 
 /// One character: record, animation size, proportions and colours.
@@ -37,9 +37,9 @@ struct DroppableRow {
     std::string name;      ///< "Stuntman" → "Prefabs/Droppables/Stuntman", "Prefabs/Ragdolls/Stuntman"
     int size = 0;          ///< animation set
     float scale = 1.f;     ///< proportions (1 = 1.8 m tall)
-    Engine::Color suit, skin, accent;
-    std::string TemplatePath() const { return "Prefabs/Droppables/" + name; }
-    std::string RagdollPath() const { return "Prefabs/Ragdolls/" + name; }
+    Engine::Color suit, skin, accent;  ///< body, face and hands, trim
+    std::string TemplatePath() const { return "Prefabs/Droppables/" + name; }  ///< the character's resource path
+    std::string RagdollPath() const { return "Prefabs/Ragdolls/" + name; }     ///< its ragdoll's resource path
 };
 
 /// The objects of the progression, in no particular order (the settings record orders them).
@@ -57,11 +57,17 @@ std::shared_ptr<const SmashableData> ChestRecord();
 std::vector<std::shared_ptr<const DroppableData>> DroppableRecords();
 
 // ---- registration steps (RegisterGameContent runs them) ----
+/// Every smashable row and the chest, at their template paths.
 void RegisterSmashableTemplates();
+/// Every character row and its ragdoll.
 void RegisterCharacterTemplates();
+/// The crane section.
 void RegisterCraneTemplates();
+/// The two hit effects.
 void RegisterEffectTemplates();
+/// The "Main" scene.
 void RegisterMainScene();
+/// The "Environment" scene.
 void RegisterEnvironmentScene();
 
 }  // namespace GameContent

@@ -17,11 +17,11 @@ namespace GameContent {
 
 /// One drawn primitive of a data row: shape, size (Mesh::Get's meaning), colour, local position and Euler angles.
 struct MeshPart {
-    Engine::PrimitiveType type = Engine::PrimitiveType::Box;
-    Engine::Vector3 size = Engine::Vector3::One();
-    Engine::Color color = Engine::Color::White();
-    Engine::Vector3 position;
-    Engine::Vector3 euler;
+    Engine::PrimitiveType type = Engine::PrimitiveType::Box;  ///< shape
+    Engine::Vector3 size = Engine::Vector3::One();           ///< metres, as Mesh::Get reads it
+    Engine::Color color = Engine::Color::White();            ///< material colour
+    Engine::Vector3 position;                                ///< local position
+    Engine::Vector3 euler;                                   ///< local Euler angles, degrees
 };
 
 /// A child object `name` drawing `part`.

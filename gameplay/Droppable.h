@@ -83,8 +83,11 @@ protected:
     /// The pieces.
     const std::vector<Engine::WeakRef<SmashablePiece>>& pieces() const { return m_pieces; }
 
+    /// The fall velocity (positive y = downward), m/s.
     Engine::Vector3 m_velocity;
+    /// The acceleration term (negative).
     float m_dropSpeed = PLAIN_DROP_SPEED;
+    /// True while falling.
     bool m_started = false;
 
 private:
