@@ -28,6 +28,22 @@ std::shared_ptr<ZDGameSettings::OfflineUpgradeSettings> OfflineSettings() {
     return gameplay ? gameplay->offlineEarningsUpgradeSettings : nullptr;
 }
 
+// The two popups' records name their reward-popup keys alike.
+template <class Record>
+int TripleAfter(const std::shared_ptr<Record>& record) {
+    return record ? record->displayTripleAfterIgnoringDouble : 0;
+}
+
+template <class Record>
+int CollectSeconds(const std::shared_ptr<Record>& record) {
+    return record ? static_cast<int>(record->collectButtonDelay / 1000) : 0;
+}
+
+template <class Record>
+bool ResetsCount(const std::shared_ptr<Record>& record) {
+    return record && record->resetIgnoringDoubleCount;
+}
+
 void SetShown(ButtonConfig& button, bool shown) {
     if (auto* b = button.m_button.Get()) b->gameObject().SetActive(shown);
 }
@@ -171,20 +187,11 @@ std::string ObjectDestroyedEarningsButtons::GetAdLocationString(ButtonTypePresse
     }
 }
 
-int ObjectDestroyedEarningsButtons::GetIgnoreDoubleTarget() const {
-    auto s = ObjectDestroyedSettings();
-    return s ? s->displayTripleAfterIgnoringDouble : 0;
-}
+int ObjectDestroyedEarningsButtons::GetIgnoreDoubleTarget() const { return TripleAfter(ObjectDestroyedSettings()); }
 
-int ObjectDestroyedEarningsButtons::CollectButtonDelayTime() const {
-    auto s = ObjectDestroyedSettings();
-    return s ? static_cast<int>(s->collectButtonDelay / 1000) : 0;
-}
+int ObjectDestroyedEarningsButtons::CollectButtonDelayTime() const { return CollectSeconds(ObjectDestroyedSettings()); }
 
-bool ObjectDestroyedEarningsButtons::ResetDoubleIgnoreOnceDoubleIsSeen() const {
-    auto s = ObjectDestroyedSettings();
-    return s && s->resetIgnoringDoubleCount;
-}
+bool ObjectDestroyedEarningsButtons::ResetDoubleIgnoreOnceDoubleIsSeen() const { return ResetsCount(ObjectDestroyedSettings()); }
 
 std::string OfflineEarningsEarningsButtons::GetAdLocationString(ButtonTypePressed type) const {
     switch (type) {
@@ -194,17 +201,8 @@ std::string OfflineEarningsEarningsButtons::GetAdLocationString(ButtonTypePresse
     }
 }
 
-int OfflineEarningsEarningsButtons::GetIgnoreDoubleTarget() const {
-    auto s = OfflineSettings();
-    return s ? s->displayTripleAfterIgnoringDouble : 0;
-}
+int OfflineEarningsEarningsButtons::GetIgnoreDoubleTarget() const { return TripleAfter(OfflineSettings()); }
 
-int OfflineEarningsEarningsButtons::CollectButtonDelayTime() const {
-    auto s = OfflineSettings();
-    return s ? static_cast<int>(s->collectButtonDelay / 1000) : 0;
-}
+int OfflineEarningsEarningsButtons::CollectButtonDelayTime() const { return CollectSeconds(OfflineSettings()); }
 
-bool OfflineEarningsEarningsButtons::ResetDoubleIgnoreOnceDoubleIsSeen() const {
-    auto s = OfflineSettings();
-    return s && s->resetIgnoringDoubleCount;
-}
+bool OfflineEarningsEarningsButtons::ResetDoubleIgnoreOnceDoubleIsSeen() const { return ResetsCount(OfflineSettings()); }

@@ -131,11 +131,17 @@ private:
 /// offer after 1 s).
 class ObjectDestroyedEarningsButtons final : public EarningsButtons {
 public:
+    /// OBJECT_DESTROYED.
     Type GetEarningsType() const override { return Type::OBJECT_DESTROYED; }
+    /// "double_game_over", "triple_game_over", else "".
     std::string GetAdLocationString(ButtonTypePressed type) const override;
+    /// objectDestroyedSettings.displayTripleAfterIgnoringDouble (0 without the record).
     int GetIgnoreDoubleTarget() const override;
+    /// objectDestroyedSettings.collectButtonDelay in whole seconds (ms ÷ 1000, truncated).
     int CollectButtonDelayTime() const override;
+    /// objectDestroyedSettings.resetIgnoringDoubleCount.
     bool ResetDoubleIgnoreOnceDoubleIsSeen() const override;
+    /// 1 s.
     int DoubleButtonDelayTime() const override { return 1; }
 };
 
@@ -143,10 +149,16 @@ public:
 /// offlineEarningsUpgradeSettings, offer at once).
 class OfflineEarningsEarningsButtons final : public EarningsButtons {
 public:
+    /// OFFLINE_EARNINGS.
     Type GetEarningsType() const override { return Type::OFFLINE_EARNINGS; }
+    /// "double_while_away", "triple_while_away", else "".
     std::string GetAdLocationString(ButtonTypePressed type) const override;
+    /// offlineEarningsUpgradeSettings.displayTripleAfterIgnoringDouble (0 without the record).
     int GetIgnoreDoubleTarget() const override;
+    /// offlineEarningsUpgradeSettings.collectButtonDelay in whole seconds (ms ÷ 1000, truncated).
     int CollectButtonDelayTime() const override;
+    /// offlineEarningsUpgradeSettings.resetIgnoringDoubleCount.
     bool ResetDoubleIgnoreOnceDoubleIsSeen() const override;
+    /// At once (0 s).
     int DoubleButtonDelayTime() const override { return 0; }
 };
