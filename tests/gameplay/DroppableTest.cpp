@@ -96,7 +96,9 @@ TEST_F(DroppableTest, ADroppableThatMissedIsClampedAndMovedOntoTheObject) {
     EXPECT_NEAR(moved, 60, 2) << "a second after it fell through";
     for (int i = 0; i < 60 && log.hits.empty(); ++i) {
         Frames(1);
-        if (droppable->IsStarted()) EXPECT_GE(droppable->body()->position().y, 0.f);
+        if (droppable->IsStarted()) {
+            EXPECT_GE(droppable->body()->position().y, 0.f);
+        }
     }
     ASSERT_EQ(log.hits.size(), 1u) << "the drop ends on the object";
     EXPECT_FALSE(droppable->IsStarted());
