@@ -76,6 +76,19 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
                           static_cast<char>(std::toupper(static_cast<unsigned char>(v[1])))};
              return std::nullopt;
          }},
+        {"--server-url", "URL", "the backend's base URL (default: server.json in the data folder, else 127.0.0.1:8787)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (!v.starts_with("http://") && !v.starts_with("https://"))
+                 return Invalid("--server-url", v, "an http:// or https:// URL");
+             o.serverUrl = std::string(v);
+             return std::nullopt;
+         }},
+        {"--ca-file", "PATH", "trust the CA certificates in PATH for HTTPS (for a self-signed server)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return Invalid("--ca-file", v, "a file path");
+             o.caFile = std::string(v);
+             return std::nullopt;
+         }},
         {"--help", "", "show this help and exit",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.help = true; return std::nullopt; }},
         {"--version", "", "print the version and exit",

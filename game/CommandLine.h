@@ -21,6 +21,8 @@ struct GameOptions {
     bool offline = false;             ///< --offline: the device reports no internet reachability.
     bool airplane = false;            ///< --airplane: the device's network settings report airplane mode.
     std::string country;              ///< --country XX: the device's country code ("" = from the locale).
+    std::string serverUrl;            ///< --server-url URL: the backend's base URL ("" = server.json or the local server).
+    std::string caFile;               ///< --ca-file PATH: trust this CA bundle for HTTPS (a self-signed server).
     bool help = false;                ///< --help: print usage, exit 0.
     bool version = false;             ///< --version: print the version text, exit 0.
 };

@@ -20,6 +20,7 @@
 #include "game/CommandLine.h"
 #include "game/GameContent.h"
 #include "platform/DeviceLocation.h"
+#include "server/ServerSettings.h"
 #include "platform/NetworkSettings.h"
 
 namespace {
@@ -48,6 +49,11 @@ int main(int argc, char** argv) {
     if (options.offline) Engine::Application::SetInternetReachable(false);
     if (options.airplane) Platform::NetworkSettings::SetAirplaneModeOn(true);
     if (!options.country.empty()) Platform::DeviceLocation::SetCountryOverride(options.country);
+    if (!options.caFile.empty()) ZDServer::Server::ServerSettings::SetCaFile(options.caFile);
+    if (!options.serverUrl.empty() && !ZDServer::Server::ServerSettings::SetServerUrl(options.serverUrl)) {
+        std::fprintf(stderr, "bonkaroo: the server URL %s is not usable (see --help)\n", options.serverUrl.c_str());
+        return 2;
+    }
     // Without a display the game runs headless unless GL pixels were asked for (--window, --screenshot),
     // which SDL's offscreen driver gives without any display.
     const bool headless = options.headless || !Engine::Application::HasDisplay();
