@@ -11,6 +11,7 @@
 #include "core/ui/ScreenManager.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "engine/ui/ScreenInfo.h"
 #include "engine/ui/UITestDriver.h"
 #include "game/screens/GameScreens.h"
 #include "game_settings/GameSettings.h"
@@ -36,6 +37,7 @@ protected:
     }
 
     static void ResetUiStatics() {
+        Engine::ScreenInfo::Reset();
         StartScreen::ResetForTests();
         UpgradeButton::ResetForTests();
         InterstitialFlow::ResetForTests();

@@ -7,6 +7,8 @@
 #include "engine/Clock.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenInfo.h"
 #include "engine/ui/Text.h"
 #include "core/ui/PopUpInfo.h"
 #include "gameplay/GameScreenManager.h"
@@ -201,6 +203,49 @@ TEST_F(StartScreenTest, ButtonsFollowTheSettingsOrderLeftToRight) {
     ASSERT_TRUE(Engine::UITestDriver::CenterOf(*Find(Names::UPGRADE_POWER), middle));
     EXPECT_LT(left.x, middle.x);
     EXPECT_EQ(Find(Names::UPGRADE_HEIGHT)->transform().GetSiblingIndex(), 0);
+}
+
+
+TEST_F(StartScreenTest, AChestLevelShowsTheGoldBoardAndMultipliesTheEarnings) {
+    LoadGame();
+    // Index 5 is a chest level with chestEveryXLevels 5; the chest comes before the regular object.
+    Zandor::SetInt("current_smashable_index", 5);
+    ASSERT_TRUE(ObjectManager::Instance()->IsChestLevel());
+    const int multiplier = Gameplay().chestSettings->chestBonusMultiplier;
+    ASSERT_GT(multiplier, 1);
+    Frames(2);
+    Engine::GameObject* gold = Find(Names::CLAPPER_BOARD_GOLD);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(Find(Names::CLAPPER_BOARD), nullptr);
+    EXPECT_EQ(gold->transform().Find("Level")->gameObject().GetComponent<Engine::Text>()->text(),
+              Zandor::GetLocalisedText("ClapperBoard.Bonus"));
+    const float power = UpgradeManager::Instance()->GetPowerBenefit();
+    EXPECT_FLOAT_EQ(GameScreen::ComputeEarnings(), power * static_cast<float>(multiplier));
+    // A finisher drop doubles it on top.
+    GameplayEvents::SendFinisherPressedEvent();
+    EXPECT_FLOAT_EQ(GameScreen::ComputeEarnings(), power * static_cast<float>(multiplier) * 2.f);
+}
+
+TEST_F(StartScreenTest, TheLayoutStaysInsideTheSafeArea) {
+    // A phone with a notch at the top and a gesture bar at the bottom.
+    const Engine::Rect safe(0.f, 48.f, 720.f, 1280.f - 48.f - 88.f);
+    Engine::ScreenInfo::SetSafeArea(safe);
+    LoadGame([](ZDGameSettings::GameSettings& s) {
+        s.gameplaySettings->finisherSettings->finisherAppearsAfterPlayerHasSmashed = 0;
+        s.gameplaySettings->finisherSettings->finisherTutorialAppearsAfterPlayerHasSmashed = 100;
+    });
+    WaitForStartScreen();
+    for (const char* name : {"Bank", Names::START_BUTTON, Names::UPGRADE_HEIGHT, Names::UPGRADE_POWER,
+                             Names::UPGRADE_OFFLINE, Names::FINISHER_BUTTON}) {
+        Engine::GameObject* object = Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        Engine::Rect r;
+        ASSERT_TRUE(static_cast<Engine::RectTransform&>(object->transform()).GetScreenRect(r)) << name;
+        EXPECT_GE(r.yMin(), safe.yMin() - 0.5f) << name;
+        EXPECT_LE(r.yMax(), safe.yMax() + 0.5f) << name;
+        EXPECT_GE(r.xMin(), safe.xMin() - 0.5f) << name;
+        EXPECT_LE(r.xMax(), safe.xMax() + 0.5f) << name;
+    }
 }
 
 }  // namespace
