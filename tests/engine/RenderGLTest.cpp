@@ -1,8 +1,11 @@
 // The GL backend on SDL's offscreen driver (EGL + llvmpipe, no display needed): the test scene drawn to
 // pixels and checked coarsely, the GLES path, screenshots through the engine call, and a long run
 // without GL errors. Skips, saying why, where no offscreen GL context can be made.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -20,6 +23,21 @@
 namespace {
 using namespace Engine;
 using BonkTest::RenderTestScene;
+
+/// Keeps Mesa's GL driver mapped until the process ends. Closing the context unloads the driver, and the
+/// one-time allocations its globals still point to would then read as leaks to LeakSanitizer (with no
+/// frames left to name them); kept loaded, they stay reachable like any library's caches, and our own
+/// allocations keep their full leak checks. Call once a GL context exists.
+void KeepGLDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name;
+            if (path != nullptr && (std::strstr(path, "_dri.so") != nullptr || std::strstr(path, "libgallium") != nullptr))
+                dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // already loaded: only marks it never-unload
+            return 0;
+        },
+        nullptr);
+}
 
 float Distance(const Color& a, const Color& b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
@@ -40,6 +58,7 @@ protected:
         std::string error;
         std::unique_ptr<GLRenderer> created = GLRenderer::Create(options, &error);
         if (!created) GTEST_SKIP() << "offscreen OpenGL unavailable here (" << error << "); GL checks skipped";
+        KeepGLDriverLoaded();
         renderer = created.get();
         systems = InstallUISystems(*app);
         renderer->ConnectInput(*systems.input);
@@ -219,6 +238,7 @@ TEST(RenderSetupTest, InstallsNullHeadlessAndOffscreenGlWhenAWindowIsWantedWitho
         EXPECT_FALSE(offscreen.fallbackReason.empty());
         GTEST_SKIP() << "offscreen OpenGL unavailable here: " << offscreen.fallbackReason;
     }
+    KeepGLDriverLoaded();
     EXPECT_TRUE(offscreen.offscreen);
     app.RunFrames(2);
     PixelImage frame;
