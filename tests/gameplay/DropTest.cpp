@@ -156,6 +156,20 @@ TEST_F(DropTest, ADestroyingHitShattersTheObjectAndARestartRebuildsBoth) {
     EXPECT_NE(CurrentCharacter(), nullptr);
 }
 
+TEST_F(DropTest, APowerUpgradeThatSwapsTheDroppableReplacesItAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    EXPECT_EQ(character->gameObject().name(), "Stuntman");
+    Zandor::SetInt("level", 5, "POWER");
+    UpgradeManager::Instance()->Upgrade(UpgradeType::POWER, true);  // level 6: the next character
+    Character* swapped = CurrentCharacter();
+    ASSERT_NE(swapped, nullptr);
+    EXPECT_EQ(swapped->gameObject().name(), "Wrestler");
+    EXPECT_TRUE(character->gameObject().IsPendingDestroy());
+    Frames(2);
+    EXPECT_EQ(swapped->CurrentAnimations().idle, "Idle_2") << "the wrestler's size";
+    EXPECT_NEAR(swapped->body()->position().y, 12.2f, 1e-3f);
+}
+
 TEST_F(DropTest, TwelveDropsThroughThreeObjectsLeaveNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     EventLog log;
