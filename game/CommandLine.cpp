@@ -26,7 +26,7 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
     static const std::vector<Flag> flags = {
         {"--headless", "", "run without a window: null renderer and audio, fixed 1/60 s steps",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.headless = true; return std::nullopt; }},
-        {"--frames", "N", "run N frames, then quit with exit code 0",
+        {"--frames", "N", "run N frames, then quit with exit code 0 (with --autoplay: stop the bot after N frames)",
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
              auto n = ParseNumber<int>(v, 0, std::numeric_limits<int>::max());
              if (!n) return Invalid("--frames", v, "a whole number >= 0");

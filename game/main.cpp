@@ -73,17 +73,30 @@ int main(int argc, char** argv) {
     Engine::SceneManager::LoadScene(MAIN_SCENE);
 
     int exitCode = 0;
+    bool screenshotWritten = false;
+    const auto writeScreenshot = [&] {
+        screenshotWritten = true;
+        if (!Engine::Renderer::SaveScreenshot(options.screenshot)) {
+            std::fprintf(stderr, "bonkaroo: could not write the screenshot %s\n", options.screenshot.c_str());
+            exitCode = 1;
+        }
+    };
     if (options.autoplay) {
-        exitCode = Autoplay::Run(app, *options.autoplay);
+        // --frames caps the bot's run too: the screenshot (if asked) is that frame, e.g. in the middle of a drop.
+        const auto afterFrame = [&] {
+            if (!options.frames || screenshotWritten || Engine::Time::frameCount() < *options.frames) return;
+            if (!options.screenshot.empty()) writeScreenshot();
+            screenshotWritten = true;
+            app.RequestQuit();
+        };
+        const int botCode = Autoplay::Run(app, *options.autoplay, stdout, afterFrame);
+        if (exitCode == 0) exitCode = botCode;
     } else if (options.frames) {
         app.RunFrames(*options.frames, HEADLESS_STEP);
     } else {
         app.RunUntilQuit(realTime ? 0.f : HEADLESS_STEP);
     }
-    if (!options.screenshot.empty() && !Engine::Renderer::SaveScreenshot(options.screenshot)) {
-        std::fprintf(stderr, "bonkaroo: could not write the screenshot %s\n", options.screenshot.c_str());
-        exitCode = 1;
-    }
+    if (!options.screenshot.empty() && !screenshotWritten) writeScreenshot();
     app.Shutdown();
     Engine::Log::Write(Engine::LogSeverity::Message, "Game",
                        "bonkaroo ended after " + std::to_string(Engine::Time::frameCount()) + " frames");

@@ -1,0 +1,84 @@
+// The game drawn by OpenGL without a display (SDL's offscreen driver): the start screen and a frame in the
+// middle of a drop are written as PNG by the real binary and checked coarsely — real pixels, sky above,
+// floor below, the crane's yellow column, the orange start button with its white label, the falling figure.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/engine/TempFolder.h"
+
+namespace {
+
+const std::string kBinary = std::string(BONK_BINARY_DIR) + "/bonkaroo";
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> rgb{nullptr, stbi_image_free};
+
+    const unsigned char* At(int x, int y) const { return rgb.get() + 3 * (y * width + x); }
+
+    /// Share of the pixels in [x0,x1)×[y0,y1) (fractions of the picture) that satisfy `test`.
+    double Share(double x0, double y0, double x1, double y1,
+                 const std::function<bool(int r, int g, int b)>& test) const {
+        int hits = 0, all = 0;
+        for (int y = int(y0 * height); y < int(y1 * height); ++y)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) {
+                const unsigned char* p = At(x, y);
+                if (test(p[0], p[1], p[2])) ++hits;
+            }
+        return all ? double(hits) / all : 0.0;
+    }
+};
+
+/// Runs the game with SDL's offscreen GL driver and loads the screenshot it wrote.
+Picture Shoot(const BonkTest::TempFolder& dir, const std::string& args) {
+    const std::string png = dir.Path().string() + "/shot.png";
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBinary + "' --data-dir '" +
+                                dir.Path().string() + "/data' --offline " + args + " --screenshot '" + png + "' >'" +
+                                dir.Path().string() + "/run.log' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
+    Picture picture;
+    int channels = 0;
+    picture.rgb.reset(stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3));
+    return picture;
+}
+
+bool Sky(int r, int g, int b) { return b > 180 && b > r + 40; }
+bool Sand(int r, int g, int b) { return r > 170 && g > 140 && b < 170 && r > b + 30; }
+bool Yellow(int r, int g, int b) { return r > 200 && g > 170 && b < 90; }
+bool Orange(int r, int g, int b) { return r > 210 && g > 110 && g < 180 && b < 70; }
+bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
+bool Red(int r, int g, int b) { return r > 170 && g < 70 && b < 70; }
+
+TEST(GameScreenshot, StartScreenShowsSkyFloorCraneAndTheLabelledStartButton) {
+    BonkTest::TempFolder dir;
+    const Picture start = Shoot(dir, "--window --frames 400");
+    ASSERT_TRUE(start.rgb) << "no screenshot written";
+    EXPECT_EQ(start.width, 720);
+    EXPECT_EQ(start.height, 1280);
+    EXPECT_GT(start.Share(0, 0.1, 1, 0.3, Sky), 0.4) << "sky above";
+    EXPECT_GT(start.Share(0.3, 0.75, 1, 1, Sand), 0.2) << "floor below";
+    EXPECT_GT(start.Share(0, 0.3, 0.4, 1, Yellow), 0.05) << "the crane's column";
+    // The start button: an orange block near the bottom with its white label inside.
+    EXPECT_GT(start.Share(0.15, 0.82, 0.85, 0.96, Orange), 0.3) << "start button";
+    EXPECT_GT(start.Share(0.25, 0.85, 0.75, 0.93, White), 0.02) << "start button label";
+}
+
+TEST(GameScreenshot, MidDropFrameShowsTheFallingFigureOverTheObject) {
+    BonkTest::TempFolder dir;
+    // The bot taps "drop"; frame 250 is just after the character reaches the object.
+    const Picture drop = Shoot(dir, "--autoplay 1 --frames 250");
+    ASSERT_TRUE(drop.rgb) << "no screenshot written";
+    EXPECT_GT(drop.Share(0.3, 0.17, 1, 0.3, Sky), 0.4) << "sky above";
+    EXPECT_GT(drop.Share(0, 0.7, 1, 1, Sand), 0.5) << "floor below";
+    // Red figure parts below the health bar (the bar is in the top sixth).
+    EXPECT_GT(drop.Share(0.2, 0.2, 0.9, 0.7, Red), 0.003) << "the character";
+}
+
+}  // namespace
