@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
   fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0
-  wrk nginx-light curl ca-certificates
+  wrk nginx-light curl ca-certificates python3
 )
 
 missing=()
