@@ -28,6 +28,7 @@ struct PhysicsWorld::Object {
     bool useGravity = true;
     bool ccd = false;
     bool round = false;  // has a sphere or capsule: it can roll
+    bool solid = false;  // has at least one shape: it can touch something
     float minExtent = 0.0f;
     std::vector<PhysicsId> riders;
     std::vector<PhysicsId> joints;
@@ -120,12 +121,13 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& s) {
 }
 
 constexpr int SOLVER_ITERATIONS = 10;
-constexpr int JOINT_SOLVER_ITERATIONS = 40;  // joints get more: a stretched ragdoll looks broken
+constexpr int JOINT_SOLVER_ITERATIONS = 20;  // joints get more: a stretched ragdoll looks broken
 constexpr float JOINT_LINEAR_ERP = 0.8f;     // how much of a joint's stretch is corrected per step
 constexpr float MAX_MIDDLE_ANGLE = 1.48f;    // the middle Euler axis must stay clear of 90 degrees
 constexpr float ROLLING_FRICTION = 0.05f;
 constexpr float MAX_STEP_TRAVEL = 0.2f;      // metres a body may move in one sub-step
 constexpr int MAX_SUB_STEPS = 4;
+constexpr float REST_TIME = 0.5f;            // seconds a body must stay slow before it sleeps
 
 }  // namespace
 
@@ -142,6 +144,9 @@ PhysicsWorld::PhysicsWorld()
     m_world->setGravity(btVector3(0, -9.81f, 0));
     m_world->setForceUpdateAllAabbs(false);
     m_world->getSolverInfo().m_numIterations = SOLVER_ITERATIONS;
+    // Bullet's own two seconds keep a landed ragdoll and its scattered pieces solving through the whole
+    // replay; half a second of stillness is rest enough. (Bullet keeps this one value for all its worlds.)
+    gDeactivationTime = REST_TIME;
     // Solving contacts in a fixed order lets a tall stack creep sideways; a shuffled order (from the
     // solver's own seeded generator, so still repeatable) removes the bias.
     m_world->getSolverInfo().m_solverMode |= SOLVER_RANDMIZE_ORDER;
@@ -184,6 +189,7 @@ void PhysicsWorld::BuildShape(Object& o, const std::vector<PhysicsShapeDesc>& sh
     o.minExtent = 0.0f;
     o.ccd = false;
     o.round = false;
+    o.solid = !shapes.empty();
     if (shapes.empty()) {
         o.shape = std::make_unique<btEmptyShape>();
         return;
@@ -667,10 +673,13 @@ void PhysicsWorld::Step(float dt) {
     }
     // A fast body crosses too much per step for joints and contacts to agree (a ragdoll landing at speed
     // stretches its joints): split the step so nothing travels more than MAX_STEP_TRAVEL per sub-step.
+    // A body with no shape, joint or trigger (a character whose collider was switched off) touches nothing, so
+    // its speed alone is no reason to split: it would cost the awake ragdoll beside it three extra solves a frame.
     float fastest = 0.0f;
     for (auto& [id, o] : m_objects) {
-        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && o->co->isActive())
-            fastest = std::max(fastest, o->Body()->getLinearVelocity().length());
+        if (o->motion != PhysicsMotion::Dynamic || o->trigger || !o->co->isActive()) continue;
+        if (!o->solid && o->joints.empty() && o->riders.empty()) continue;
+        fastest = std::max(fastest, o->Body()->getLinearVelocity().length());
     }
     const int subSteps = std::clamp(int(std::ceil(fastest * dt / MAX_STEP_TRAVEL)), 1, MAX_SUB_STEPS);
     const float h = dt / float(subSteps);

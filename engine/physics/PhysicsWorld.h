@@ -183,7 +183,8 @@ public:
     /// Current world gravity, m/s².
     btVector3 Gravity() const;
     /// Advances the simulation by exactly `dt` seconds and buffers the contact events. The step is split
-    /// into up to 4 equal Bullet sub-steps while a body moves more than 0.2 m per step.
+    /// into up to 4 equal Bullet sub-steps while a body that can touch something (a shape, joint or trigger)
+    /// moves more than 0.2 m per step.
     void Step(float dt);
     /// True only while Bullet is stepping (inside Step); nothing outside this class runs then.
     bool IsStepping() const { return m_stepping; }
