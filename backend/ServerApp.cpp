@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -115,7 +116,12 @@ int RunServer(Options options) {
         while (serving.load()) {
             if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
                 ZDCore::Debugger::Log("stop signal: shutting down", ZDCore::Subsystem::Server);
-                server.Stop();
+                // A stop that arrives before the accept loop has started is ignored by the HTTP layer, so keep
+                // asking until Run() has returned (a signal right after the listening line otherwise hangs).
+                while (serving.load()) {
+                    server.Stop();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
                 return;
             }
         }
