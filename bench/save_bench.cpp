@@ -116,13 +116,21 @@ void TouchEveryBucket(ZDCore::SaveDataManager& s, int round) {
     s.SetInt(BucketGameplaySubmodule::PROGRESS_MANAGER_LEVEL, "", 0);
 }
 
+/// A save store over an emptied preferences store in the bench's data folder, with the game's buckets.
+struct FreshStore {
+    BenchProject project;
+    ZDCore::SaveDataManager store;
+    FreshStore() {
+        DataFolder();
+        Engine::Preferences::DeleteAll();
+        store.Initialise(&project);
+    }
+};
+
 /// Starts the preferences store empty and writes a returning player's saved state to disk.
 void WriteReturningPlayersSave() {
-    DataFolder();
-    Engine::Preferences::DeleteAll();
-    ZDCore::SaveDataManager store;
-    BenchProject project;
-    store.Initialise(&project);
+    FreshStore fresh;
+    ZDCore::SaveDataManager& store = fresh.store;
     TouchEveryBucket(store, 1);
     store.Save();
 }
@@ -135,11 +143,8 @@ std::string FileBytes(const std::string& path) {
 }
 
 void BM_SaveWithEveryBucketChanged(benchmark::State& state) {
-    DataFolder();
-    Engine::Preferences::DeleteAll();
-    ZDCore::SaveDataManager store;
-    BenchProject project;
-    store.Initialise(&project);
+    FreshStore fresh;
+    ZDCore::SaveDataManager& store = fresh.store;
     int round = 0;
     for (auto _ : state) {
         TouchEveryBucket(store, ++round);
@@ -151,11 +156,8 @@ void BM_SaveWithEveryBucketChanged(benchmark::State& state) {
 BENCHMARK(BM_SaveWithEveryBucketChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveToDiskOnlyEncodeAndCompress(benchmark::State& state) {
-    DataFolder();
-    Engine::Preferences::DeleteAll();
-    ZDCore::SaveDataManager store;
-    BenchProject project;
-    store.Initialise(&project);
+    FreshStore fresh;
+    ZDCore::SaveDataManager& store = fresh.store;
     int round = 0;
     for (auto _ : state) {
         TouchEveryBucket(store, ++round);
