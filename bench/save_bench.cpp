@@ -26,8 +26,8 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/World.h"
-#include "game/BucketGameplay.h"
-#include "game/BucketGameplaySubmodule.h"
+#include "gameplay/BucketGameplay.h"
+#include "gameplay/BucketGameplaySubmodule.h"
 #include "game/ProjectSaveDataInterface.h"
 #include "platform/LocalNotifications.h"
 

@@ -1,5 +1,6 @@
 #include "core/Bootstrap.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/AppDelegateLoudspeaker.h"
@@ -15,41 +16,71 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "game_settings/GameSettingsManager.h"
-#include "localisation/TextManager.h"
 #include "platform/Permissions.h"
-#include "server/ClientABTestSystem.h"
-#include "server/PlayerHandler.h"
-#include "server/Server.h"
 
 namespace ZDCore {
 
-const std::vector<Bootstrap::Step>& Bootstrap::StartUpSequence() {
-    // The order every later service relies on: each step may use the services of the steps above it.
-    static const std::vector<Step> steps = {
-        // Core
-        {"SaveDataManager", &Bootstrap::CreateSaveDataManager},
-        {"UseStatsManager", &Bootstrap::CreateUseStatsManager},
-        {"AppDelegateLoudspeaker", &Bootstrap::CreateAppDelegateLoudspeaker},
-        {"DeviceSettingsManager", &Bootstrap::CreateDeviceSettingsManager},
-        {"LocalPushNotification", &Bootstrap::CreateLocalPushNotification},
-        {"CoreUI", &Bootstrap::CreateCoreUI},
-        {"NetworkSettingsManager", &Bootstrap::CreateNetworkSettingsManager},
-        {"CoreUmbrella", &Bootstrap::InitialiseCoreUmbrella},
-        {"Server", &Bootstrap::CreateServer},
-        {"Localisation", &Bootstrap::CreateTextManager},
-        {"GameSettings", &Bootstrap::CreateGameSettingsManager},
-        // Analytics, Ads, GDPR, CrossPromotion, Market, Rating, Audio,
-        // Haptics and the cross links come here, in that order, as those services join the kit.
-        {"SceneExecutionOrder", &Bootstrap::SwitchOnSceneExecutionOrder},
+/// One of core's own steps: member operations of Bootstrap, whose services it keeps in its own fields.
+class Bootstrap::CoreStep final : public StartUpStep {
+public:
+    using Operation = void (Bootstrap::*)();
+    CoreStep(Operation run, void (Bootstrap::*pause)(bool) = nullptr, Operation quit = nullptr)
+        : m_run(run), m_pause(pause), m_quit(quit) {}
+    void Run(Bootstrap& bootstrap) override {
+        m_bootstrap = &bootstrap;
+        (bootstrap.*m_run)();
+    }
+    void OnApplicationPause(bool paused) override {
+        if (m_pause) (m_bootstrap->*m_pause)(paused);
+    }
+    void OnApplicationQuit() override {
+        if (m_quit) (m_bootstrap->*m_quit)();
+    }
+
+private:
+    Operation m_run;
+    void (Bootstrap::*m_pause)(bool);
+    Operation m_quit;
+    Bootstrap* m_bootstrap = nullptr;
+};
+
+void AddCoreStartUpSteps(StartUpTable& table) {
+    using Step = Bootstrap::CoreStep;
+    auto core = [&table](const char* name, int place, int pausePlace, auto make) {
+        table.Add({name, place, pausePlace, [make] { return std::unique_ptr<StartUpStep>(make()); }});
     };
-    return steps;
+    core("SaveDataManager", StartUpPlace::SAVE_DATA_MANAGER, PausePlace::SAVE_DATA_MANAGER, [] {
+        return new Step(&Bootstrap::CreateSaveDataManager, &Bootstrap::PauseSaveDataManager,
+                        &Bootstrap::QuitSaveDataManager);
+    });
+    core("UseStatsManager", StartUpPlace::USE_STATS_MANAGER, PausePlace::USE_STATS_MANAGER,
+         [] { return new Step(&Bootstrap::CreateUseStatsManager, &Bootstrap::PauseUseStatsManager); });
+    core("AppDelegateLoudspeaker", StartUpPlace::APP_DELEGATE_LOUDSPEAKER, PausePlace::NONE,
+         [] { return new Step(&Bootstrap::CreateAppDelegateLoudspeaker); });
+    core("DeviceSettingsManager", StartUpPlace::DEVICE_SETTINGS_MANAGER, PausePlace::NONE,
+         [] { return new Step(&Bootstrap::CreateDeviceSettingsManager); });
+    core("LocalPushNotification", StartUpPlace::LOCAL_PUSH_NOTIFICATION, PausePlace::LOCAL_PUSH_NOTIFICATION, [] {
+        return new Step(&Bootstrap::CreateLocalPushNotification, &Bootstrap::PauseLocalPushNotification);
+    });
+    core("CoreUI", StartUpPlace::CORE_UI, PausePlace::NONE, [] { return new Step(&Bootstrap::CreateCoreUI); });
+    core("NetworkSettingsManager", StartUpPlace::NETWORK_SETTINGS_MANAGER, PausePlace::NONE,
+         [] { return new Step(&Bootstrap::CreateNetworkSettingsManager); });
+    core("CoreUmbrella", StartUpPlace::CORE_UMBRELLA, PausePlace::NONE,
+         [] { return new Step(&Bootstrap::InitialiseCoreUmbrella); });
+    core("SceneExecutionOrder", StartUpPlace::SCENE_EXECUTION_ORDER, PausePlace::NONE,
+         [] { return new Step(&Bootstrap::SwitchOnSceneExecutionOrder); });
 }
 
 std::vector<std::string> Bootstrap::StartUpStepNames() {
     std::vector<std::string> names;
-    for (const Step& step : StartUpSequence()) names.emplace_back(step.name);
+    for (const StartUpEntry& entry : StartUpTable::Kit().Entries()) names.push_back(entry.name);
     return names;
+}
+
+StartUpStep* Bootstrap::FindStep(const std::string& name) const {
+    for (const auto& [entry, step] : m_steps)
+        if (entry->name == name) return step.get();
+    return nullptr;
 }
 
 Bootstrap::Bootstrap() = default;
@@ -59,16 +90,8 @@ Bootstrap::Bootstrap(Configuration configuration) { Configure(std::move(configur
 Bootstrap::~Bootstrap() = default;
 
 void Bootstrap::Configure(Configuration c) {
-    m_coreUIInterface = c.coreUIInterface;
-    m_serverInterface = c.serverInterface;
-    m_saveDataInterface = c.saveDataInterface;
-    m_crossPromotionInterface = c.crossPromotionInterface;
-    m_gdprInterface = c.gdprInterface;
-    m_marketInterface = c.marketInterface;
-    m_ratingInterface = c.ratingInterface;
-    m_audioInterface = c.audioInterface;
-    m_gameSettingsInterface = c.gameSettingsInterface;
     m_sceneExecutionOrder.assign(c.sceneExecutionOrder.begin(), c.sceneExecutionOrder.end());
+    m_configuration = std::move(c);
 }
 
 void Bootstrap::Awake() {
@@ -79,23 +102,49 @@ void Bootstrap::Awake() {
     }
     s_instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
-    for (const Step& step : StartUpSequence()) {
-        Debugger::Log(std::string("start-up: ") + step.name);
+    const StartUpTable& table = StartUpTable::Kit();
+    std::vector<std::pair<int, StartUpStep*>> pauseOrder;
+    for (const StartUpEntry& entry : table.Entries()) {
+        Debugger::Log("start-up: " + entry.name);
         try {
-            (this->*step.run)();
+            std::unique_ptr<StartUpStep> step = entry.create();
+            StartUpStep* raw = step.get();
+            // Kept before it runs, so that a step failing half-way still owns (and later frees) what it made.
+            m_steps.emplace_back(&entry, std::move(step));
+            if (entry.pausePlace != PausePlace::NONE) pauseOrder.emplace_back(entry.pausePlace, raw);
+            raw->Run(*this);
         } catch (const std::exception& ex) {
-            Debugger::Error(std::string("start-up: step ") + step.name + " failed: " + ex.what());
+            Debugger::Error("start-up: step " + entry.name + " failed: " + ex.what());
         } catch (...) {
-            Debugger::Error(std::string("start-up: step ") + step.name + " failed");
+            Debugger::Error("start-up: step " + entry.name + " failed");
         }
     }
+    std::stable_sort(pauseOrder.begin(), pauseOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, step] : pauseOrder) m_pauseOrder.push_back(step);
+}
+
+void Bootstrap::PauseSaveDataManager(bool paused) {
+    if (m_saveDataManager) m_saveDataManager->DoOnApplicationPause(paused);
+}
+
+void Bootstrap::QuitSaveDataManager() {
+    if (m_saveDataManager) m_saveDataManager->DoOnApplicationQuit();
+}
+
+void Bootstrap::PauseUseStatsManager(bool paused) {
+    if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
+}
+
+void Bootstrap::PauseLocalPushNotification(bool paused) {
+    if (m_localPushNotification) m_localPushNotification->DoOnApplicationPause(paused);
 }
 
 Engine::Transform* Bootstrap::Level() const { return transform().parent(); }
 
 void Bootstrap::CreateSaveDataManager() {
     m_saveDataManager = std::make_unique<SaveDataManager>();
-    if (!m_saveDataManager->Initialise(m_saveDataInterface)) {
+    if (!m_saveDataManager->Initialise(m_configuration.saveDataInterface)) {
         // The store refused its buckets (a key registered twice): run without saving rather than with a
         // store that could misroute values. Nothing on disk is touched.
         Debugger::Error("start-up: the save store is not available; the game runs without saving");
@@ -169,20 +218,14 @@ void Bootstrap::AskForStoragePermission() {
 void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this) return;
     CoreEvents::highPriorityOnApplicationPause.Raise(paused);
-    if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
-    if (m_saveDataManager) m_saveDataManager->DoOnApplicationPause(paused);
-    // ads, GDPR and analytics (flush when pausing) go here as they join the kit
-    if (m_server) m_server->OnApplicationPause(paused);
-    if (m_localPushNotification) m_localPushNotification->DoOnApplicationPause(paused);
+    for (StartUpStep* step : m_pauseOrder) step->OnApplicationPause(paused);
     CoreEvents::lowPriorityOnApplicationPause.Raise(paused);
 }
 
 void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
     CoreEvents::highPriorityOnApplicationQuit.Raise();
-    if (m_saveDataManager) m_saveDataManager->DoOnApplicationQuit();
-    // analytics (flush) goes here as it joins the kit
-    if (m_server) m_server->OnApplicationQuit();
+    for (StartUpStep* step : m_pauseOrder) step->OnApplicationQuit();
     CoreEvents::lowPriorityOnApplicationQuit.Raise();
 }
 

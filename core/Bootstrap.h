@@ -4,10 +4,18 @@
 // game's scene objects (m_sceneExecutionOrder), so every game component finds its services ready and its
 // saved state loaded when it comes alive.
 //
-// The sequence is one table (Bootstrap.cpp, StartUpSequence): a named step per service, run in order and
-// logged by name ("start-up: SaveDataManager", ...; visible with --log). A service added to the kit adds
-// its step at its place in that table. A step that fails is logged and the sequence goes on; the services
-// after it find the missing one absent through its access object.
+// The sequence is the start-up table (core/StartUp.h): a named step per service at its documented place,
+// run in order and logged by name ("start-up: SaveDataManager", ...; visible with --log). Each service
+// wires itself: its folder holds its step, which creates and owns the service, installs its hooks and fills
+// its Umbrella slot; core/ holds the table and core's own steps and includes no service header. A step that fails is logged and the sequence goes on; the services after it find the
+// missing one absent through its access object.
+//
+// Adding a service (the full recipe is in core/StartUp.h):
+//   - <folder>/<Service>StartUp.h/.cpp: a StartUpStep that creates and owns the service, reads its hook from
+//     GetConfiguration(), installs every hook the kit's headers say this service installs, and fills its
+//     Umbrella slot; plus AddStartUpSteps(table) adding it at its StartUpPlace (and PausePlace).
+//   - one line in kit/KitStartUp.cpp; the access object's definitions in the folder, its header in core/access.
+//   - core/ never includes the folder's headers.
 //
 // Placing it (the main scene's builder):
 //   auto* root = Engine::GameObject::Create("Bootstrap");
@@ -21,16 +29,17 @@
 // Inside a scene build everything comes alive together at its end, configuration components first (they
 // were added first), Bootstrap last among them.
 //
-// Pause and resume (one flag, true = paused) go, in order, to: the high-priority pause event, the use
-// statistics, the save store (which flushes when pausing), the local notifications, the low-priority pause
-// event. Quit: the high-priority quit event, the save store, the low-priority quit event. A memory warning
-// unloads unused resources. Main thread only.
+// Pause and resume (one flag, true = paused) go, in order, to: the high-priority pause event, every step in
+// PausePlace order (use statistics, save store (flushes when pausing), ads, GDPR, analytics, backend client,
+// local notifications), the low-priority pause event. Quit: the high-priority quit event, the steps in the
+// same order, the low-priority quit event. A memory warning unloads unused resources. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/NetworkSettingsManager.h"
 #include "core/ServiceForwards.h"
+#include "core/StartUp.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -40,8 +49,9 @@ namespace ZDCore {
 class AppDelegateLoudspeaker;
 class SaveDataInterface;
 
-/// The start-up component. Ownership: owned by its object; owns every service it creates for the life of
-/// the process (scene-component services are owned by their own objects, kept across scene loads).
+/// The start-up component. Ownership: owned by its object; owns core's services and every step it ran (each
+/// step owns its service) for the life of the process (scene-component services are owned by their own
+/// objects, kept across scene loads).
 class Bootstrap : public Engine::Component {
 public:
     /// The scene's configuration of the start-up component (the services' project hooks and the objects to
@@ -60,12 +70,6 @@ public:
         std::vector<Engine::GameObject*> sceneExecutionOrder;
     };
 
-    /// One named step of the start-up sequence.
-    struct Step {
-        const char* name;                ///< the step's name, as logged
-        void (Bootstrap::*run)();        ///< the step
-    };
-
     /// A start-up component without configuration (set one with Configure before it comes alive).
     Bootstrap();
     /// A start-up component with its configuration.
@@ -77,10 +81,17 @@ public:
 
     /// The live start-up component, or nullptr.
     static Bootstrap* Instance() { return s_instance.Get(); }
-    /// The start-up sequence, in order.
-    static const std::vector<Step>& StartUpSequence();
-    /// The names of the start-up steps, in order.
+    /// The names of the kit's start-up steps, in order.
     static std::vector<std::string> StartUpStepNames();
+    /// The configuration the scene gave (the service steps read their hooks from it).
+    const Configuration& GetConfiguration() const { return m_configuration; }
+    /// The step called `name` once it ran (it owns its service), or nullptr.
+    StartUpStep* FindStep(const std::string& name) const;
+    /// The step called `name` as its own type, or nullptr.
+    template <class T>
+    T* FindStep(const std::string& name) const { return dynamic_cast<T*>(FindStep(name)); }
+    /// The parent for the service objects placed "at the start-up object's level".
+    Engine::Transform* Level() const;
 
     /// Runs the start-up sequence (or removes this copy when another start-up component lives).
     void Awake() override;
@@ -109,22 +120,16 @@ public:
     CoreUI* GetCoreUI() const { return m_coreUI.get(); }
     /// The network settings.
     NetworkSettingsManager* GetNetworkSettingsManager() const { return m_networkSettingsManager.get(); }
-    /// The backend client.
-    ZDServer::Server::Server* GetServer() const { return m_server.get(); }
-    /// The client A/B test system.
-    ZDServer::ClientAB::ClientABTestSystem* GetClientABTestSystem() const { return m_clientABTestSystem.get(); }
-    /// The player handler.
-    ZDServer::Player::PlayerHandler* GetPlayerHandler() const { return m_playerHandler.get(); }
-    /// The localisation service.
-    ZDLocalisation::TextManager* GetTextManager() const { return m_textManager.get(); }
-    /// The settings service.
-    ZDGameSettings::GameSettingsManager* GetGameSettingsManager() const { return m_gameSettingsManager.get(); }
+    // The services of the other folders are reached through their Umbrella slots (or FindStep).
 
     /// The preferences entry that records that the storage permission was asked.
     static constexpr const char* PERMISSIONS_ASKED_KEY = "permissions_asked";
 
 private:
-    // start-up steps, in sequence order
+    class CoreStep;
+    friend void AddCoreStartUpSteps(StartUpTable& table);
+
+    // core's start-up steps, in sequence order
     void CreateSaveDataManager();
     void CreateUseStatsManager();
     void CreateAppDelegateLoudspeaker();
@@ -133,29 +138,25 @@ private:
     void CreateCoreUI();  // BootstrapCoreUI.cpp
     void CreateNetworkSettingsManager();
     void InitialiseCoreUmbrella();
-    void CreateServer();  // BootstrapServer.cpp
-    void CreateTextManager();  // BootstrapLocalisation.cpp
-    void CreateGameSettingsManager();  // BootstrapGameSettings.cpp
     void SwitchOnSceneExecutionOrder();
+    // core's pause and quit handling (PausePlace order)
+    void PauseSaveDataManager(bool paused);
+    void QuitSaveDataManager();
+    void PauseUseStatsManager(bool paused);
+    void PauseLocalPushNotification(bool paused);
 
     void AskForStoragePermission();
     void OnMemoryWarning();
-    /// The parent for the service objects placed "at the start-up object's level".
-    Engine::Transform* Level() const;
 
     static inline Engine::WeakRef<Bootstrap> s_instance;
 
     // configuration (set in the scene)
-    CoreUIInterface* m_coreUIInterface = nullptr;
-    ZDServer::Server::ServerInterface* m_serverInterface = nullptr;
-    SaveDataInterface* m_saveDataInterface = nullptr;
-    ZDCrossPromotion::CrossPromotion::CrossPromotionInterface* m_crossPromotionInterface = nullptr;
-    ZDGDPR::GDPR::GDPRInterface* m_gdprInterface = nullptr;
-    ZDMarket::MarketInterface* m_marketInterface = nullptr;
-    ZDRating::Rating::RatingInterface* m_ratingInterface = nullptr;
-    ZDAudio::AudioInterface* m_audioInterface = nullptr;
-    ZDGameSettings::GameSettingsInterface* m_gameSettingsInterface = nullptr;
+    Configuration m_configuration;
     std::vector<Engine::WeakRef<Engine::GameObject>> m_sceneExecutionOrder;
+
+    /// The steps that ran, in start-up order, each with its table entry; and the same in pause order.
+    std::vector<std::pair<const StartUpEntry*, std::unique_ptr<StartUpStep>>> m_steps;
+    std::vector<StartUpStep*> m_pauseOrder;
 
     // services
     std::unique_ptr<SaveDataManager> m_saveDataManager;
@@ -167,11 +168,6 @@ private:
     /// What the play gate uses of the core UI (set by the core-UI step; null without a core UI).
     NetworkSettingsManager::IForceConnectionPopUp* m_forceConnectionPopUp = nullptr;
     std::unique_ptr<NetworkSettingsManager> m_networkSettingsManager;
-    std::unique_ptr<ZDServer::ClientAB::ClientABTestSystem> m_clientABTestSystem;
-    std::unique_ptr<ZDServer::Server::Server> m_server;
-    std::unique_ptr<ZDServer::Player::PlayerHandler> m_playerHandler;
-    std::unique_ptr<ZDLocalisation::TextManager> m_textManager;
-    std::unique_ptr<ZDGameSettings::GameSettingsManager> m_gameSettingsManager;
 };
 
 }  // namespace ZDCore

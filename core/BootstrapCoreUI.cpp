@@ -15,9 +15,9 @@ namespace ZDCore {
 
 void Bootstrap::CreateCoreUI() {
     m_coreUI = std::make_shared<CoreUI>();
-    m_coreUI->Initialise(m_coreUIInterface);
+    m_coreUI->Initialise(m_configuration.coreUIInterface);
     m_forceConnectionPopUp = m_coreUI.get();
-    if (m_coreUIInterface == nullptr)
+    if (m_configuration.coreUIInterface == nullptr)
         Debugger::Warning("start-up: no core UI configuration; the kit shows no information or connection popups",
                           Subsystem::UI);
     if (GetComponent<SystemBackButton>() == nullptr) gameObject().AddComponent<SystemBackButton>();

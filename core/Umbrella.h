@@ -23,7 +23,7 @@
 namespace ZDCore {
 
 /// The service locator (a process-wide plain object).
-/// Ownership: owns the twelve access objects; the services themselves are owned by Bootstrap.
+/// Ownership: owns the twelve access objects; the services themselves are owned by Bootstrap and its steps.
 class Umbrella {
 public:
     class AdsAccess;

@@ -5,7 +5,6 @@
 #include "core/Debugger.h"
 #include "core/UseStatsManager.h"
 #include "engine/Application.h"
-#include "localisation/CompositeFormat.h"
 
 using ZDCore::Umbrella;
 using ZDAds::Ads::VideoResult;
@@ -77,7 +76,7 @@ std::string Zandor::GetLocalisedText(const std::string& key, const std::vector<s
 }
 
 std::string Zandor::FormatComposite(const std::string& format, const std::vector<std::string>& arguments) {
-    return ZDLocalisation::CompositeFormat::Format(format, arguments);
+    return Umbrella::LocalisationAccess::FormatComposite(format, arguments);
 }
 
 void Zandor::SendEvent(const std::string& eventName) {

@@ -1,7 +1,7 @@
 #include "game/ProjectSaveDataInterface.h"
 
-#include "game/BucketGameplay.h"
-#include "game/BucketGameplaySubmodule.h"
+#include "gameplay/BucketGameplay.h"
+#include "gameplay/BucketGameplaySubmodule.h"
 
 void ProjectSaveDataInterface::CreateProjectBuckets(std::vector<std::unique_ptr<ZDCore::BucketBase>>& bucketsToAdd) {
     bucketsToAdd.push_back(std::make_unique<BucketGameplay>());

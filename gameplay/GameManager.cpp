@@ -5,7 +5,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
-#include "game/BucketGameplay.h"
+#include "gameplay/BucketGameplay.h"
 #include "gameplay/DroppableContainer.h"
 #include "gameplay/GameScreenManager.h"
 #include "gameplay/GameplayEvents.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Zandor.h"
-#include "game/BucketGameplay.h"
+#include "gameplay/BucketGameplay.h"
 #include "game_settings/GameSettings.h"
 #include "game_settings/GameSettingsEvents.h"
 #include "gameplay/GameSounds.h"

@@ -1,7 +1,7 @@
 #include "gameplay/SimpleBank.h"
 
 #include "core/Zandor.h"
-#include "game/BucketGameplaySubmodule.h"
+#include "gameplay/BucketGameplaySubmodule.h"
 
 void SimpleBank::Init() {
     m_money = Zandor::GetLong(BucketGameplaySubmodule::SIMPLE_BANK_MONEY, 0);

@@ -13,7 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/BucketGameplay.h"
+#include "gameplay/BucketGameplay.h"
 #include "gameplay/Droppable.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/ObjectManager.h"

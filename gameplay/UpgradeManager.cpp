@@ -9,7 +9,7 @@
 #include "core/UseStatsManager.h"
 #include "core/Zandor.h"
 #include "core/ui/PopUpBase.h"
-#include "game/BucketGameplay.h"
+#include "gameplay/BucketGameplay.h"
 #include "game_settings/GameSettings.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/SimpleBank.h"

@@ -2,6 +2,7 @@
 // The localisation access object: player-facing text by key, from the text manager. Without a manager
 // every key answers the empty text (so popups keep their built-in text).
 #include <string>
+#include <vector>
 
 #include "core/Umbrella.h"
 
@@ -15,6 +16,10 @@ public:
 
     /// The text of `key` in the current language; empty without a text manager.
     std::string GetLocalisedString(const std::string& key) const;
+
+    /// `format` with its "{n}" items replaced by `arguments` (the texts' composite formatting); works
+    /// without a text manager. Any thread.
+    static std::string FormatComposite(const std::string& format, const std::vector<std::string>& arguments);
 
     /// The text manager, or nullptr.
     ZDLocalisation::TextManager* GetTextManager() const { return m_textManager; }

@@ -57,7 +57,9 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(u.Core()->GetDeviceSettingsManager(), scene.bootstrap->GetDeviceSettingsManager());
     EXPECT_EQ(u.Ads(), nullptr);  // later services' slots stay empty
     ASSERT_NE(u.Server(), nullptr);
-    EXPECT_EQ(u.Server()->GetServer(), scene.bootstrap->GetServer());
+    EXPECT_NE(u.Server()->GetServer(), nullptr);  // the backend client's own step filled its slot
+    EXPECT_NE(scene.bootstrap->FindStep("Server"), nullptr);
+    EXPECT_EQ(scene.bootstrap->FindStep("NoSuchStep"), nullptr);
 
     // the service objects: named, beside the start-up object, kept across scene loads
     for (const char* name : {"AppDelegateLoudspeaker", "DeviceSettingsManager"}) {

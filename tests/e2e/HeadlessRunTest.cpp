@@ -78,10 +78,21 @@ GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1) {
 
 }  // namespace
 
-TEST(HeadlessRunTest, FixedFrameRunExitsZero) {
+TEST(HeadlessRunTest, FixedFrameRunExitsZeroAfterRunningEveryStartUpStepInOrder) {
     BonkTest::TempFolder data("bonk-e2e");
-    const GameRun r = RunGame({"--headless", "--frames", "600", "--seed", "7", "--data-dir", data.Path().string()});
+    const GameRun r =
+        RunGame({"--headless", "--log", "--frames", "600", "--seed", "7", "--data-dir", data.Path().string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Every service's own step, linked into the shipped program and run in the documented order.
+    std::size_t at = 0;
+    for (const char* step : {"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker", "DeviceSettingsManager",
+                             "LocalPushNotification", "CoreUI", "NetworkSettingsManager", "CoreUmbrella", "Server",
+                             "Localisation", "GameSettings", "SceneExecutionOrder"}) {
+        const std::size_t found = r.err.find(std::string("start-up: ") + step + "\n", at);
+        ASSERT_NE(found, std::string::npos) << step << " missing or out of order in:\n" << r.err.substr(0, 4000);
+        at = found;
+    }
+    EXPECT_EQ(r.err.find("start-up: step"), std::string::npos) << "a step failed:\n" << r.err.substr(0, 4000);
 }
 
 TEST(HeadlessRunTest, BadCommandLinesExitTwoWithOneLineNamingTheFlag) {

@@ -12,8 +12,8 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
-#include "game/BucketGameplay.h"
-#include "game/BucketGameplaySubmodule.h"
+#include "gameplay/BucketGameplay.h"
+#include "gameplay/BucketGameplaySubmodule.h"
 #include "tests/engine/TempFolder.h"
 
 namespace {

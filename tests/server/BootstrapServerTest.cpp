@@ -4,6 +4,7 @@
 
 #include "core/VendorID.h"
 #include "core/access/ServerAccess.h"
+#include "server/ServerStartUp.h"
 #include "server/Player.h"
 #include "server/PlayerHandler.h"
 #include "server/Server.h"
@@ -40,7 +41,7 @@ TEST_F(BootstrapServerTest, StartUpRegistersTheInstallAndPublishesTheNewPlayer) 
     MainScene scene = BuildMainScene();
     ZDCore::Umbrella::ServerAccess* access = ZDCore::Umbrella::Instance().Server();
     ASSERT_NE(access, nullptr);
-    ASSERT_NE(scene.bootstrap->GetServer(), nullptr);
+    ASSERT_NE(scene.bootstrap->FindStep<ZDServer::ServerStartUp>(ZDServer::ServerStartUp::NAME)->GetServer(), nullptr);
     EXPECT_FALSE(access->GetHasAuthPlayer());
     EXPECT_TRUE(access->GetIsLiveEnvironment());
 
@@ -60,7 +61,7 @@ TEST_F(BootstrapServerTest, StartUpRegistersTheInstallAndPublishesTheNewPlayer) 
     EXPECT_EQ(newPlayers, (std::vector<std::string>{"new-1"}));
     EXPECT_TRUE(access->GetHasAuthPlayer());
     EXPECT_EQ(access->GetPlayerID(), "new-1");
-    ASSERT_NE(scene.bootstrap->GetPlayerHandler()->GetPlayer(), nullptr);
+    ASSERT_NE(scene.bootstrap->FindStep<ZDServer::ServerStartUp>(ZDServer::ServerStartUp::NAME)->GetPlayerHandler()->GetPlayer(), nullptr);
 
     // Pausing flushes the queue at once: a queued request goes out without waiting for the tick.
     Frames(31);

@@ -1,4 +1,4 @@
-#include "game/BucketGameplay.h"
+#include "gameplay/BucketGameplay.h"
 
 void BucketGameplay::AddKeys(ZDCore::KeyBucketDict& keyBucketDict) {
     RegisterKeys(keyBucketDict, {LEVEL, TIME_BANK, DOUBLE_BUTTON_IGNORE_COUNT, TIMES_UPGRADE_UNAVAILABLE,

@@ -1,0 +1,20 @@
+// The kit's one list of service folders: each adds its own start-up steps (their order comes from their
+// places, not from this list). A service joining the kit adds its line here, in its folder's order; keep
+// the blank line between entries so that services added in parallel do not touch each other's lines.
+// Because Bootstrap calls this list, every step listed here is linked into every program that starts up.
+#include "core/StartUp.h"
+#include "game_settings/GameSettingsStartUp.h"
+#include "localisation/LocalisationStartUp.h"
+#include "server/ServerStartUp.h"
+
+namespace ZDCore {
+
+void AddKitStartUpSteps(StartUpTable& table) {
+    ZDServer::AddStartUpSteps(table);
+
+    ZDLocalisation::AddStartUpSteps(table);
+
+    ZDGameSettings::AddStartUpSteps(table);
+}
+
+}  // namespace ZDCore
