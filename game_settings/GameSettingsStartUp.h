@@ -1,7 +1,9 @@
 #pragma once
 // The start-up step of the settings service: the settings manager, started from the scene's shipped record
 // (GameSettingsInterface), and the GameSettings slot of the Umbrella. No request goes out here; the first
-// read of the record asks the backend.
+// read of the record asks the backend. The step installs the settings' sources of the core services: the
+// play gate's force-connection thresholds, the notifications scheduled on pause ("pushNotificationInfos")
+// and the web-image disk cache time-out ("webImageSettings").
 #include <memory>
 
 #include "core/StartUp.h"
@@ -25,7 +27,10 @@ public:
     GameSettingsManager* GetGameSettingsManager() const { return m_gameSettingsManager.get(); }
 
 private:
+    void InstallSettingsSources(ZDCore::Bootstrap& bootstrap);
+
     std::unique_ptr<GameSettingsManager> m_gameSettingsManager;
+    bool m_installedWebImageSource = false;
 };
 
 /// Adds the settings service's step to the start-up table.
