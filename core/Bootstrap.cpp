@@ -54,7 +54,8 @@ void AddCoreStartUpSteps(StartUpTable& table) {
                         &Bootstrap::QuitSaveDataManager);
     });
     core("UseStatsManager", StartUpPlace::USE_STATS_MANAGER, PausePlace::USE_STATS_MANAGER,
-         [] { return new Step(&Bootstrap::CreateUseStatsManager, &Bootstrap::PauseUseStatsManager); });
+         [] { return new Step(&Bootstrap::CreateUseStatsManager, &Bootstrap::PauseUseStatsManager,
+                                       &Bootstrap::QuitUseStatsManager); });
     core("AppDelegateLoudspeaker", StartUpPlace::APP_DELEGATE_LOUDSPEAKER, PausePlace::NONE,
          [] { return new Step(&Bootstrap::CreateAppDelegateLoudspeaker); });
     core("DeviceSettingsManager", StartUpPlace::DEVICE_SETTINGS_MANAGER, PausePlace::NONE,
@@ -134,6 +135,10 @@ void Bootstrap::QuitSaveDataManager() {
 
 void Bootstrap::PauseUseStatsManager(bool paused) {
     if (m_useStatsManager) m_useStatsManager->DoOnApplicationPause(paused);
+}
+
+void Bootstrap::QuitUseStatsManager() {
+    if (m_useStatsManager) m_useStatsManager->DoOnApplicationQuit();
 }
 
 void Bootstrap::PauseLocalPushNotification(bool paused) {

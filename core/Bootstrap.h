@@ -32,7 +32,8 @@
 // Pause and resume (one flag, true = paused) go, in order, to: the high-priority pause event, every step in
 // PausePlace order (use statistics, save store (flushes when pausing), ads, GDPR, analytics, backend client,
 // local notifications), the low-priority pause event. Quit: the high-priority quit event, the steps in the
-// same order, the low-priority quit event. A memory warning unloads unused resources. Main thread only.
+// same order (the use statistics end the running session as a pause does, so the next start knows the time
+// away; the save store flushes after them), the low-priority quit event. A memory warning unloads unused resources. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,7 @@ private:
     void PauseSaveDataManager(bool paused);
     void QuitSaveDataManager();
     void PauseUseStatsManager(bool paused);
+    void QuitUseStatsManager();
     void PauseLocalPushNotification(bool paused);
 
     void AskForStoragePermission();

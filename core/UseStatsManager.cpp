@@ -70,8 +70,10 @@ void UseStatsManager::DoOnApplicationPause(bool paused) {
             s->SetInt(Bucket::SESSION_COUNT_THIS_VERSION, "", s->GetInt(Bucket::SESSION_COUNT_THIS_VERSION, "", 0) + 1);
         }
         m_sessionStartTime = now;
+        m_sessionEnded = false;
         return;
     }
+    m_sessionEnded = true;
     if (s) {
         s->SetLong(Bucket::SESSION_FINISHED_TIME_STAMP, "", now);
         s->SetLong(Bucket::ACCUMULATIVE_SESSION_TIME, "",
@@ -84,6 +86,10 @@ void UseStatsManager::DoOnApplicationPause(bool paused) {
         if (u.Analytics()) u.Analytics()->SendEvent(SESSION_EVENT, *params);
         m_lastSessionEvent = std::move(params);
     }
+}
+
+void UseStatsManager::DoOnApplicationQuit() {
+    if (!m_sessionEnded) DoOnApplicationPause(true);
 }
 
 void UseStatsManager::RecordANewPlay() {

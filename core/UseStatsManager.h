@@ -54,6 +54,9 @@ public:
     /// Session bookkeeping: resuming (false) counts a session and restarts the session clock; pausing (true)
     /// stores the time stamp and the accumulated time, then sends the session event.
     void DoOnApplicationPause(bool paused);
+    /// Quitting ends the running session as a pause does (time stamp, accumulated time, session event), so
+    /// the next start knows how long the player was away; nothing when the app was paused already.
+    void DoOnApplicationQuit();
     /// One more play: this boot's and the stored total.
     void RecordANewPlay();
 
@@ -111,6 +114,7 @@ private:
     SaveDataManager* m_saveDataManager = nullptr;
     int m_gamesPlayedThisBoot = 0;
     int64_t m_sessionStartTime = 0;
+    bool m_sessionEnded = false;  ///< paused (or quit) since the last resume
     std::optional<ZDAnalytics::Analytics::AnalyticsParams> m_lastSessionEvent;
 };
 

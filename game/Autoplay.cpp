@@ -115,7 +115,12 @@ private:
             return true;
         }
         if (auto* popup = Engine::FindObjectOfType<PopUpOfflineEarnings>()) {
-            if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
+            EarningsButtons* block = popup->GetEarningsButtons();
+            if (block != nullptr && popup->instanceId() != m_offlineSeen) {
+                m_offlineSeen = popup->instanceId();
+                std::fprintf(m_out, "offline earnings: %s offered\n", MoneyHelper::Format(block->GetAmount()).c_str());
+            }
+            if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), block);
             return true;
         }
         for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) {
@@ -232,6 +237,7 @@ private:
     std::string m_intro = "none";
     std::uint64_t m_visit = 0;
     std::uint64_t m_videoTriedOn = 0;
+    std::uint64_t m_offlineSeen = 0;
     int m_waitFrames = 0;
     int m_dropsDone = 0;
     int m_destroyed = 0;

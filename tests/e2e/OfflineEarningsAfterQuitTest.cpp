@@ -1,0 +1,53 @@
+// A real quit ends the session as a pause does: the game stopped by SIGTERM leaves its session-finished
+// time stamp on disk, and the next start, some minutes later, offers the offline earnings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/SaveDataManager.h"
+#include "core/SystemBuckets.h"
+#include "engine/App.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Preferences.h"
+#include "game/ProjectSaveDataInterface.h"
+#include "tests/e2e/GameProcess.h"
+#include "tests/engine/TempFolder.h"
+
+namespace {
+
+using ZDCore::BucketUseStats;
+
+/// Opens the save store of a data folder the way the game does and runs `edit` on it, then saves.
+template <class Edit>
+void EditSave(const std::string& folder, Edit edit) {
+    Engine::Application::SetPersistentDataPath(folder);
+    Engine::Preferences::ResetForTests(folder);
+    Engine::App app;
+    auto* config = Engine::GameObject::Create("Bootstrap")->AddComponent<ProjectSaveDataInterface>();
+    ZDCore::SaveDataManager store;
+    ASSERT_TRUE(store.Initialise(config));
+    edit(store);
+    store.Save();
+}
+
+TEST(OfflineEarningsAfterQuitTest, SigtermStoresTheSessionEndAndTheNextStartOffersTheTimeAway) {
+    BonkTest::TempFolder data("bonk-e2e-quit");
+    const std::string dir = data.Path().string();
+    const BonkTest::GameRun first = BonkTest::RunGame({"--headless", "--data-dir", dir}, 400);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    int64_t stamp = 0;
+    EditSave(dir, [&](ZDCore::SaveDataManager& store) {
+        stamp = store.GetLong(BucketUseStats::SESSION_FINISHED_TIME_STAMP, "", 0);
+        // ten minutes away: move the session's end back instead of waiting
+        store.SetLong(BucketUseStats::SESSION_FINISHED_TIME_STAMP, "", stamp - 10 * 60 * 1000);
+    });
+    ASSERT_GT(stamp, 0) << "the quit stored no session-finished time stamp";
+
+    const BonkTest::GameRun second = BonkTest::RunGame({"--headless", "--autoplay", "1", "--seed", "1", "--data-dir", dir});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("offline earnings: $10 offered"), std::string::npos) << second.out;
+}
+
+}  // namespace
