@@ -1,5 +1,6 @@
 #include "ui/EarningsButtons.h"
 
+#include "core/Umbrella.h"
 #include "core/Zandor.h"
 #include "core/ui/UIAnimator.h"
 #include "engine/Application.h"
@@ -52,10 +53,25 @@ void PlayLook(ButtonConfig& button, const std::string& look) {
     if (auto* anim = button.m_anim.Get()) anim->PlayAnimation(look);
 }
 
+std::function<bool(const std::string&)>& AvailabilityForTests() {
+    static std::function<bool(const std::string&)> s_available;
+    return s_available;
+}
+
 }  // namespace
 
 const char* EarningsButtons::TypeName(Type type) {
     return type == Type::OFFLINE_EARNINGS ? "OFFLINE_EARNINGS" : "OBJECT_DESTROYED";
+}
+
+bool EarningsButtons::IsRewardVideoAvailable(const std::string& location) {
+    if (const auto& answer = AvailabilityForTests()) return answer(location);
+    auto* ads = ZDCore::Umbrella::Instance().Ads();
+    return ads != nullptr && ads->CanShowRewardAd(location);
+}
+
+void EarningsButtons::SetRewardVideoAvailabilityForTests(std::function<bool(const std::string&)> available) {
+    AvailabilityForTests() = std::move(available);
 }
 
 int EarningsButtons::GetIgnoreCount(Type type) { return Zandor::GetInt(IGNORE_COUNT_KEY, 0, TypeName(type)); }
@@ -95,6 +111,13 @@ void EarningsButtons::ChooseOffer() {
 
 void EarningsButtons::ShowVideoButton(ButtonTypePressed type) {
     m_videoRewardTryingToShow = type;
+    // No video to watch: no offer the player could take; it shows once one is available (Update).
+    m_offerShown = IsRewardVideoAvailable(GetAdLocationString(type));
+    if (!m_offerShown) {
+        SetShown(m_doubleButton, false);
+        SetShown(m_tripleButton, false);
+        return;
+    }
     if (type == ButtonTypePressed::DOUBLE) {
         ShowButton(m_doubleButton, m_tripleButton, "Generic.DoubleButton");
     } else {
@@ -113,6 +136,12 @@ void EarningsButtons::ShowButton(ButtonConfig& shown, ButtonConfig& hidden, cons
 
 void EarningsButtons::OnRewardAdAvailability(bool available) {
     if (available && m_videoRewardTryingToShow != ButtonTypePressed::NONE && !m_hasPressedVideoButton)
+        ShowVideoButton(m_videoRewardTryingToShow);
+}
+
+void EarningsButtons::Update() {
+    if (!m_offerShown && !m_finished && !m_hasPressedVideoButton && m_videoRewardTryingToShow != ButtonTypePressed::NONE &&
+        IsRewardVideoAvailable(GetAdLocationString(m_videoRewardTryingToShow)))
         ShowVideoButton(m_videoRewardTryingToShow);
 }
 
@@ -140,8 +169,8 @@ void EarningsButtons::PressVideo(ButtonTypePressed type) {
 void EarningsButtons::Press(ButtonTypePressed type) {
     GameSounds::PlayOneShot(GameSounds::Role("Coin"), 1.f, GameSounds::CHANNEL_SFX, 1.f);
     m_rewardPressed = type;
-    SimpleBank::Instance()->AddMoney(m_amount);
     if (type == ButtonTypePressed::COLLECT) {
+        SimpleBank::Instance()->AddMoney(m_amount);
         Finish();
         return;
     }
@@ -156,7 +185,8 @@ void EarningsButtons::Press(ButtonTypePressed type) {
 
 void EarningsButtons::OnVideoWatched() {
     if (m_finished) return;
-    m_amount *= static_cast<int64_t>(m_rewardPressed) - 1;
+    // The whole reward at once, only for a watched video: nothing was paid at the press.
+    m_amount *= static_cast<int64_t>(m_rewardPressed);
     SimpleBank::Instance()->AddMoney(m_amount);
     Finish();
 }

@@ -5,8 +5,11 @@
 // Config(amount, onClose) hides the video offers, waits DoubleButtonDelayTime() s, then offers DOUBLE, or
 // TRIPLE once the double offer was passed over GetIgnoreDoubleTarget() times in a row (stored per kind
 // under "double_button_ignore_count" + kind name); the collect button appears CollectButtonDelayTime() s
-// after the offer. A press pays the amount at once; a video press then asks for a reward video and a
-// watched one pays (type − 1) × the amount on top (a double pays 2× in total, a triple 3×). Finishing:
+// after the offer. A video offer shows only while a reward video can be shown there (the Ads access's
+// answer, looked at again every frame while the offer waits hidden); without an ads service the block is
+// collect only. Collect pays the amount once; a video press asks for a reward video, and only a watched one
+// pays, type × the amount (a double 2×, a triple 3×). A failed, skipped or absent video pays nothing: the
+// popup stays open with the video buttons spent, and collect pays the amount once. Finishing:
 // a press other than DOUBLE counts one more pass-over; a TRIPLE offer resets the count when
 // ResetDoubleIgnoreOnceDoubleIsSeen(); onClose(video watched) runs once.
 // Collect is accepted once, the video buttons once between them; a failed or skipped video leaves collect
@@ -73,11 +76,21 @@ public:
     void OnTriplePressed();
     /// The ads service's reward-video availability: shows the offer on show again when one is available.
     void OnRewardAdAvailability(bool available);
+    /// While the chosen offer waits hidden, shows it as soon as a reward video is available.
+    void Update() override;
+
+    /// True when a reward video can be shown at `location`: the Ads access's answer (false without an ads
+    /// service), or the answer installed by SetRewardVideoAvailabilityForTests.
+    static bool IsRewardVideoAvailable(const std::string& location);
+    /// Tests of the block's rules without an ads service: replaces the Ads access's answer (empty: back).
+    static void SetRewardVideoAvailabilityForTests(std::function<bool(const std::string&)> available);
 
     /// The amount a press pays.
     int64_t GetAmount() const { return m_amount; }
     /// The offer on show (NONE before it was chosen).
     ButtonTypePressed GetOfferOnShow() const { return m_videoRewardTryingToShow; }
+    /// True while the chosen video offer's button is shown.
+    bool IsOfferShown() const { return m_offerShown; }
     /// True once onClose ran.
     bool HasFinished() const { return m_finished; }
     /// The stored pass-over count of `type`.
@@ -125,6 +138,7 @@ private:
     bool m_hasPressedVideoButton = false;
     bool m_hasPressedCollect = false;
     bool m_finished = false;
+    bool m_offerShown = false;
 };
 
 /// The object-destroyed popup's block ("double_game_over" / "triple_game_over", objectDestroyedSettings,

@@ -37,6 +37,7 @@ inline constexpr Engine::Color Purple{0.55f, 0.30f, 0.80f, 1.f};   ///< reward-v
 inline constexpr Engine::Color Orange{0.95f, 0.55f, 0.10f, 1.f};   ///< the start and finisher buttons
 inline constexpr Engine::Color Panel{0.12f, 0.14f, 0.22f, 0.92f};  ///< panels
 inline constexpr Engine::Color Gold{0.95f, 0.78f, 0.20f, 1.f};     ///< bonus board
+inline constexpr Engine::Color VideoBadge{1.f, 1.f, 1.f, 1.f};     ///< the video icon on a purple video offer
 }  // namespace Palette
 
 /// A rect under `parent` (see DefaultPopUps::CreateRect).

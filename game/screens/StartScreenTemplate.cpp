@@ -45,7 +45,8 @@ UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, c
     Label("Title", rect, {0.f, 1.f}, {1.f, 1.f}, {0.f, -30.f}, {-16.f, 50.f}, {titleKey, titleFallback}, 28);
     Engine::Text* level = Label("Level", rect, CENTER, CENTER, {0.f, 5.f}, {200.f, 50.f}, {"", ""}, 30);
     Engine::Text* cost = Label("Cost", rect, {0.f, 0.f}, {1.f, 0.f}, {0.f, 35.f}, {-16.f, 56.f}, {"", ""}, 34);
-    Engine::Image* icon = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {40.f, 40.f}, Palette::Purple);
+    // White: the video look turns the button itself purple.
+    Engine::Image* icon = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {40.f, 40.f}, Palette::VideoBadge);
     icon->gameObject().SetActive(false);
     Engine::Image* hint = Picture("Hint", rect, TOP, TOP, {0.f, 40.f}, {60.f, 50.f}, Palette::Gold);
     hint->gameObject().AddComponent<Engine::CanvasGroup>();

@@ -1,6 +1,8 @@
 // The reward popups and their earnings buttons through the real templates: which offer shows (double, or triple
 // after passed-over doubles, counted per popup kind), when the buttons appear, what a press pays, and the
-// reward-video and interstitial requests while the ads service is absent from the build.
+// reward-video and interstitial requests while the ads service is absent from the build. The offer rules are
+// tested with the reward-video availability answered by the test; the last case runs as shipped, without
+// an ads service: no video offer at all.
 #include <gtest/gtest.h>
 
 #include "core/ui/PopUpInfo.h"
@@ -20,6 +22,11 @@ using Type = EarningsButtons::Type;
 
 class RewardPopUpTest : public ScreensFixture {
 protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        EarningsButtons::SetRewardVideoAvailabilityForTests([](const std::string&) { return true; });
+    }
+
     /// Loads the game with the two popups' settings, and runs its first frames.
     void Load(int tripleAfter, bool reset, int64_t destroyedCollectDelayMs = 1500) {
         LoadGame([&](ZDGameSettings::GameSettings& s) {
@@ -97,16 +104,16 @@ TEST_P(TriplePressTest, PressingTripleResetsTheCountAtOnceAndTheFinishFollowsThe
     ASSERT_EQ(OfferShown(), ButtonTypePressed::TRIPLE);
     TapWhenClickable(Names::TRIPLE_BUTTON);
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), 0);
-    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 30);  // the base amount is paid at the press
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before);  // nothing is paid before a video was watched
     // No ads service: the request shows the "no video" popup; the reward popup stays open.
     auto* info = Engine::FindObjectOfType<ZDCore::PopUpInfo>();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetBodyText(), Zandor::GetLocalisedText(Zandor::NO_AD_TO_SHOW_KEY));
     EXPECT_NE(Engine::FindObjectOfType<PopUpObjectDestroyed>(), nullptr);
     CloseInfoPopUp();
-    // The video never came: collect still works and pays once more, then the block finishes.
+    // The video never came: collect still works and pays the amount once, then the block finishes.
     Collect();
-    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 60);
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 30);
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), reset ? 0 : 1);
 }
 
@@ -128,13 +135,15 @@ TEST_F(RewardPopUpTest, DoubleNeverChangesTheCountAndWithoutInternetOnlyShowsThe
     CloseInfoPopUp();
 
     Engine::Application::SetInternetReachable(true);
-    TapWhenClickable(Names::DOUBLE_BUTTON);  // still usable: now it pays and asks for the video
-    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 10);
+    TapWhenClickable(Names::DOUBLE_BUTTON);  // still usable: now it asks for the video (and pays nothing yet)
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before);
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), 1);
     CloseInfoPopUp();
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), 1);
     TapWhenClickable(Names::DOUBLE_BUTTON);  // spent: a second video press does nothing
     EXPECT_EQ(Engine::FindObjectOfType<ZDCore::PopUpInfo>(), nullptr);
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before);
+    Collect();  // double, no video, collect: the amount once, never twice
     EXPECT_EQ(SimpleBank::Instance()->Money(), before + 10);
 }
 
@@ -170,6 +179,27 @@ TEST_F(RewardPopUpTest, TheOfflinePopUpOffersAtOnceAndReportsItsOpeningAndClosin
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), 0);
     GameplayEvents::OfflineEarningsOpened.Unsubscribe(this);
     GameplayEvents::OfflineEarningsClosed.Unsubscribe(this);
+}
+
+TEST_F(RewardPopUpTest, AsShippedWithoutAnAdsServiceNoVideoOfferShowsUntilAVideoIsAvailable) {
+    EarningsButtons::SetRewardVideoAvailabilityForTests({});  // the Ads access's own answer
+    Load(3, false, 0);
+    const int64_t before = SimpleBank::Instance()->Money();
+    PopUpObjectDestroyed* popup = ShowDestroyed(25);
+    Frames(150);  // past the offer's delay
+    EXPECT_EQ(popup->GetEarningsButtons()->GetOfferOnShow(), ButtonTypePressed::DOUBLE);  // chosen, kept hidden
+    EXPECT_FALSE(popup->GetEarningsButtons()->IsOfferShown());
+    EXPECT_EQ(Find(Names::DOUBLE_BUTTON), nullptr);
+    EXPECT_EQ(Find(Names::TRIPLE_BUTTON), nullptr);
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before);  // the counter does not rise while the popup shows
+
+    // a video becomes available while the popup is open: the offer appears
+    EarningsButtons::SetRewardVideoAvailabilityForTests([](const std::string& l) { return l == "double_game_over"; });
+    Frames(2);
+    EXPECT_NE(Find(Names::DOUBLE_BUTTON), nullptr);
+    EarningsButtons::SetRewardVideoAvailabilityForTests({});
+    Collect();
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 25);
 }
 
 }  // namespace

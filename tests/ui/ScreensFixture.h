@@ -16,6 +16,7 @@
 #include "game/screens/GameScreens.h"
 #include "game_settings/GameSettings.h"
 #include "tests/gameplay/GameplayFixture.h"
+#include "ui/EarningsButtons.h"
 #include "ui/InterstitialFlow.h"
 #include "ui/RewardVideo.h"
 #include "ui/StartScreen.h"
@@ -42,6 +43,7 @@ protected:
         UpgradeButton::ResetForTests();
         InterstitialFlow::ResetForTests();
         RewardVideo::ResetForTests();
+        EarningsButtons::SetRewardVideoAvailabilityForTests({});
     }
 
     /// Loads the main scene; `tune` may change the settings record before the first frame (the screens read

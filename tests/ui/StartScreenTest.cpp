@@ -2,6 +2,8 @@
 // button (cooldown display, tutorial), and the upgrade buttons (video offer, cap, order).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Umbrella.h"
 #include "core/UseStatsManager.h"
 #include "engine/Clock.h"
@@ -151,7 +153,12 @@ TEST_F(StartScreenTest, UnaffordableUpgradeTurnsIntoAVideoOfferOnTheThirdVisitAf
     EXPECT_EQ(button->GetState(), UpgradeButton::State::VIDEO);
     EXPECT_EQ(Zandor::GetInt(UpgradeButton::TIMES_UNAVAILABLE_KEY, 0, height), 0);
     Frames(1);
-    EXPECT_NE(FindUnder(button->gameObject(), "VideoIcon"), nullptr);
+    Engine::GameObject* icon = FindUnder(button->gameObject(), "VideoIcon");
+    ASSERT_NE(icon, nullptr);
+    // the icon stands out from the video look's face, so the player sees what a tap does
+    const Engine::Color face = button->GetComponent<Engine::Image>()->color();
+    const Engine::Color badge = icon->GetComponent<Engine::Image>()->color();
+    EXPECT_GT(std::abs(face.r - badge.r) + std::abs(face.g - badge.g) + std::abs(face.b - badge.b), 0.6f);
 
     // Without the ads service the request shows the "no video" popup and the button goes back to greyed out.
     TapWhenClickable(Names::UPGRADE_HEIGHT);
