@@ -102,6 +102,7 @@ Engine::Routine EarningsButtons::OfferRoutine() {
 Engine::Routine EarningsButtons::CollectDelayRoutine() {
     if (const int delay = CollectButtonDelayTime(); delay > 0) co_await Engine::WaitForSeconds(static_cast<float>(delay));
     PlayLook(m_collectButton, m_collectButton.m_defaultAnimName);
+    m_collectShown = true;
 }
 
 void EarningsButtons::ChooseOffer() {
@@ -149,6 +150,10 @@ void EarningsButtons::OnCollectPressed() {
     if (m_finished || m_hasPressedCollect) return;
     m_hasPressedCollect = true;
     Press(ButtonTypePressed::COLLECT);
+}
+
+void EarningsButtons::OnBackPressed() {
+    if (m_collectShown) OnCollectPressed();
 }
 
 void EarningsButtons::OnDoublePressed() { PressVideo(ButtonTypePressed::DOUBLE); }

@@ -70,6 +70,9 @@ public:
     void UpdateAmount(int64_t amount) { m_amount = amount; }
     /// Bound to the collect button.
     void OnCollectPressed();
+    /// The device's back button on the popup: what the popup's way out does, a collect press once the collect
+    /// button shows (before that, and once finished, nothing).
+    void OnBackPressed();
     /// Bound to the double button.
     void OnDoublePressed();
     /// Bound to the triple button.
@@ -139,6 +142,7 @@ private:
     bool m_hasPressedCollect = false;
     bool m_finished = false;
     bool m_offerShown = false;
+    bool m_collectShown = false;
 };
 
 /// The object-destroyed popup's block ("double_game_over" / "triple_game_over", objectDestroyedSettings,

@@ -70,3 +70,7 @@ void PopUpObjectDestroyed::ClosePopUp() {
     Zandor::Save();
     Close();
 }
+
+void PopUpObjectDestroyed::OnBackButtonPress() {
+    if (auto* buttons = m_earningsButtons.Get()) buttons->OnBackPressed();
+}

@@ -33,6 +33,9 @@ public:
 
     /// Exposes "AnimEventDoubleMoney" to the popup's clips.
     PopUpObjectDestroyed();
+    /// Back collects, as the popup's collect button does (once it shows); it never closes the popup
+    /// without paying and continuing.
+    void OnBackButtonPress() override;
     /// Sets the widgets (template builders).
     void SetWidgets(ObjectDestroyedEarningsButtons* earningsButtons, Engine::Text* amountText,
                     Engine::Text* goodHitHeader, ZDCore::UIAnimator* anim);

@@ -36,3 +36,7 @@ void PopUpOfflineEarnings::OnDestroy() {
     if (m_configured) s_isShowing = false;
     PopUpBase::OnDestroy();
 }
+
+void PopUpOfflineEarnings::OnBackButtonPress() {
+    if (auto* buttons = m_earningsButtons.Get()) buttons->OnBackPressed();
+}

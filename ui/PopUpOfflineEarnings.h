@@ -17,6 +17,9 @@ class OfflineEarningsEarningsButtons;
 /// The offline-earnings popup. Ownership: owned by its object (a root popup); refers to its widgets weakly.
 class PopUpOfflineEarnings : public ZDCore::PopUpBase, public IOfflineEarningsPopUp {
 public:
+    /// Back collects, as the popup's collect button does (once it shows); it never closes the popup
+    /// without paying and continuing.
+    void OnBackButtonPress() override;
     /// Sets the widgets (template builders).
     void SetWidgets(OfflineEarningsEarningsButtons* earningsButtons, Engine::Text* amountText);
     /// Shows `amount` and starts the buttons (see the file comment).

@@ -45,7 +45,7 @@ UIAnimator* PopUpBase::GetUIAnimator() const { return m_uiAnimator.Get(); }
 
 void PopUpBase::OnSystemBackPressed() {
     if (IsPendingDestroy()) return;
-    if (s_popupsActive == 1 && AllowHardBackButtonPress()) Close();
+    if (s_popupsActive == 1 && AllowHardBackButtonPress()) OnBackButtonPress();
 }
 
 void PopUpBase::Close() {

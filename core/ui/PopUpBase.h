@@ -12,7 +12,9 @@
 // "Outro" plays and, when it finishes, the closed callback runs and the popup is destroyed; otherwise
 // (no player, no "Outro", player switched off) the callback runs and the popup is destroyed at once.
 // A popup closes once: further Close calls while it closes do nothing.
-// Back button: when exactly one popup is alive and it allows the hard back button, it closes.
+// Back button: when exactly one popup is alive and it allows the hard back button, it does what its close
+// button does (OnBackButtonPress; the base closes). A popup whose closing must run its own continuation
+// (a reward popup's collect) overrides OnBackButtonPress, so Back never closes it half-way.
 // Destroyed: its pending web-image requests are cancelled, the count goes down by one, UIEvents::PopUpClosed is raised
 // with it, the back-button subscription ends. Only popups initialised by ShowPopup take part in the count. Main thread
 // only.
@@ -70,6 +72,9 @@ public:
     static int NumPopupsActive() { return s_popupsActive; }
     /// Whether the system back button may close this popup (the base answers true).
     virtual bool AllowHardBackButtonPress() const { return true; }
+    /// What the system back button does when it reaches this popup: what its close button does (the base
+    /// closes). Main thread.
+    virtual void OnBackButtonPress() { Close(); }
 
     /// True once Close was called.
     bool IsClosing() const { return m_closing; }

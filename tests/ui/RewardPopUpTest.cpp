@@ -7,6 +7,7 @@
 
 #include "core/ui/PopUpInfo.h"
 #include "engine/Application.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "game/screens/GameScreens.h"
 #include "tests/ui/ScreensFixture.h"
@@ -200,6 +201,40 @@ TEST_F(RewardPopUpTest, AsShippedWithoutAnAdsServiceNoVideoOfferShowsUntilAVideo
     EarningsButtons::SetRewardVideoAvailabilityForTests({});
     Collect();
     EXPECT_EQ(SimpleBank::Instance()->Money(), before + 25);
+}
+
+TEST_F(RewardPopUpTest, BackOnARewardPopUpCollectsOnceTheCollectButtonShowsAndNeverJustClosesIt) {
+    Load(3, false, 2000);
+    int restarts = 0;
+    GameplayEvents::RestartedGame.Subscribe(this, [&] { ++restarts; });
+    const auto back = [this] {
+        Engine::Input::QueueEvent({Engine::PointerEvent::Type::BackButton, {}});
+        Frames(2);
+    };
+    const int64_t before = SimpleBank::Instance()->Money();
+    ShowDestroyed(40);
+    Frames(30);
+    back();  // the collect button is not there yet: nothing happens, the popup stays
+    EXPECT_NE(Engine::FindObjectOfType<PopUpObjectDestroyed>(), nullptr);
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before);
+    ASSERT_LE(FramesUntil([] { return Clickable(Names::COLLECT_BUTTON); }, 300), 300);
+    back();
+    back();  // a second press while it closes pays nothing more
+    FramesUntil([] { return !ZDCore::PopUpBase::IsTherePopupActive(); }, 300);
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 40);
+    EXPECT_EQ(restarts, 1);  // the popup's continuation ran: the start screen is back
+    EXPECT_NE(CurrentStartScreen(), nullptr);
+
+    // the offline popup likewise collects and reports its closing
+    auto* offline = ZDCore::PopUpBase::ShowPopup<PopUpOfflineEarnings>(GameScreens::OFFLINE_EARNINGS_PATH);
+    ASSERT_NE(offline, nullptr);
+    offline->Configure(7);
+    Frames(2);
+    back();
+    FramesUntil([] { return !ZDCore::PopUpBase::IsTherePopupActive(); }, 300);
+    EXPECT_FALSE(PopUpOfflineEarnings::IsShowing());
+    EXPECT_EQ(SimpleBank::Instance()->Money(), before + 47);
+    GameplayEvents::RestartedGame.Unsubscribe(this);
 }
 
 }  // namespace
