@@ -81,19 +81,27 @@ std::string AuthDetails::OpenCreationKey(const std::string& stored) {
     total = len;
     ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag.data()) == 1 &&
          EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
-    if (!ok) {
-        ZDCore::Debugger::Warning("the stored creation key cannot be opened on this device; the player registers again",
-                                  ZDCore::Subsystem::Server);
-        return {};
-    }
+    if (!ok) return {};
     out.resize(static_cast<size_t>(total + len));
     return out;
 }
 
 void AuthDetails::LoadFromPlayerPreferences() {
     using Engine::Preferences;
-    authCreationKey = OpenCreationKey(Preferences::GetString("authCreationKey", ""));
+    const std::string storedKey = Preferences::GetString("authCreationKey", "");
+    authCreationKey = OpenCreationKey(storedKey);
     authPlayerId = Preferences::GetString("authPlayerId", "");
+    // A key sealed for another device (the data folder restored on another machine, or a new machine id) can
+    // never sign a request the server accepts: keeping its player would mean 401 on every start. Forget that
+    // player; the start-up then registers this install as a new one.
+    creationKeyUnreadable = !storedKey.empty() && authCreationKey.empty();
+    if (creationKeyUnreadable && !authPlayerId.empty()) {
+        ZDCore::Debugger::Warning("the stored creation key of player " + authPlayerId +
+                                      " cannot be opened on this device (data restored from another machine, or the "
+                                      "machine id changed); registering again as a new player",
+                                  ZDCore::Subsystem::Server);
+        authPlayerId.clear();
+    }
     authInstallId = Preferences::GetString("authInstallId", "");
     authGameEditionId = Preferences::GetString("authGameEditionId", "");
     authGameEditionVersion = Preferences::GetString("authGameEditionVersion", "");

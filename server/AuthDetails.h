@@ -28,8 +28,13 @@ public:
     std::string facebookAccessToken;     ///< kept and saved; nothing sets it
     std::string authResourceVariant;     ///< read from its preference, never written
     bool freezeRequests = false;         ///< requests are frozen (stored as 1/0)
+    /// Set by LoadFromPlayerPreferences when a stored creation key could not be opened on this device; the
+    /// player it belonged to is then forgotten (authPlayerId ""), so that the install registers again.
+    bool creationKeyUnreadable = false;
 
-    /// Reads every field from its preference (strings default "", the flag is the int preference == 1).
+    /// Reads every field from its preference (strings default "", the flag is the int preference == 1). A
+    /// creation key that cannot be opened here forgets the stored player (see creationKeyUnreadable) with a
+    /// warning naming it.
     void LoadFromPlayerPreferences();
     /// Writes every field but authResourceVariant (the flag as 1/0), then saves the store.
     void SaveToPlayerPreferences() const;

@@ -6,7 +6,9 @@
 
 #include "engine/App.h"
 #include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/SystemInfo.h"
 #include "engine/Time.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
@@ -103,6 +105,46 @@ TEST_F(ClientAgainstServer, RegistersThenSignsRequestsTheServerAccepts) {
                        "", [&](const JsonTable& e) { refused = e; }, nullptr, nullptr, 0, -1);
     ASSERT_TRUE(RunUntil([&] { return !refused.empty(); }));
     EXPECT_EQ(refused.GetInt32("code"), 401) << refused.GetString("status");
+}
+
+TEST_F(ClientAgainstServer, ASaveMovedToAnotherMachineRegistersAgainOnceAndPlaysOn) {
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("machine-a");
+    const std::string first = Register(StartClient());
+    ASSERT_FALSE(first.empty());
+
+    // The same data folder on another machine: the sealed key cannot be opened there.
+    client.reset();
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("machine-b");
+    Engine::Preferences::ResetForTests(clientDir.Path());
+    Engine::Log::SetEnabled(true);
+    ::testing::internal::CaptureStderr();
+    Server& moved = StartClient();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    Engine::Log::SetEnabled(false);
+    EXPECT_NE(log.find("cannot be opened on this device"), std::string::npos) << log;
+    EXPECT_NE(log.find("registering again as a new player"), std::string::npos) << log;
+    EXPECT_TRUE(moved.GetAuthDetails().authPlayerId.empty());
+    const std::string second = Register(moved);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+
+    // From then on this machine's starts keep the new player, and the server accepts its signature.
+    for (int start = 0; start < 2; ++start) {
+        client.reset();
+        Engine::Preferences::ResetForTests(clientDir.Path());
+        Server& again = StartClient();
+        EXPECT_FALSE(again.GetAuthDetails().creationKeyUnreadable);
+        ASSERT_EQ(again.GetAuthDetails().authPlayerId, second);
+        std::shared_ptr<ZDServer::Player::Player> player;
+        JsonTable error;
+        ZDServer::Requests::UsersOptions options({second});
+        PlayersRequest::GetUsers(
+            again, second, options, [&](const JsonTable& e) { error = e; },
+            [&](const ResponsePtr& a) { player = a->GetHitFromIndex<ZDServer::Player::Player>(0); }, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return player || !error.empty(); }));
+        EXPECT_TRUE(player) << "code " << error.GetInt32("code");
+    }
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("");
 }
 
 TEST_F(ClientAgainstServer, TwoCallersShareOneNetworkCall) {
