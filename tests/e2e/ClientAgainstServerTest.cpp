@@ -61,6 +61,17 @@ protected:
         return s.GetAuthDetails().authPlayerId;
     }
 
+    /// Fetches player `playerId` signed with `s`'s stored key; answers the player, or null with `error` set.
+    std::shared_ptr<ZDServer::Player::Player> FetchPlayer(Server& s, const std::string& playerId, JsonTable& error) {
+        std::shared_ptr<ZDServer::Player::Player> player;
+        ZDServer::Requests::UsersOptions options({playerId});
+        PlayersRequest::GetUsers(
+            s, playerId, options, [&](const JsonTable& e) { error = e; },
+            [&](const ResponsePtr& a) { player = a->GetHitFromIndex<ZDServer::Player::Player>(0); }, nullptr);
+        EXPECT_TRUE(RunUntil([&] { return player || !error.empty(); }));
+        return player;
+    }
+
     NimboTest::TempDir serverDir;
     NimboTest::TempDir clientDir;
     NimboTest::ServerProcess nimbo{serverDir.Path()};
@@ -87,13 +98,8 @@ TEST_F(ClientAgainstServer, RegistersThenSignsRequestsTheServerAccepts) {
     client.reset();
     Server& again = StartClient();
     EXPECT_EQ(again.GetAuthDetails().authPlayerId, playerId);
-    std::shared_ptr<ZDServer::Player::Player> player;
     JsonTable error;
-    ZDServer::Requests::UsersOptions options({playerId});
-    PlayersRequest::GetUsers(
-        again, playerId, options, [&](const JsonTable& e) { error = e; },
-        [&](const ResponsePtr& a) { player = a->GetHitFromIndex<ZDServer::Player::Player>(0); }, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return player || !error.empty(); }));
+    std::shared_ptr<ZDServer::Player::Player> player = FetchPlayer(again, playerId, error);
     ASSERT_TRUE(player) << "code " << error.GetInt32("code") << ": " << error.GetString("status");
     EXPECT_EQ(player->objectID, playerId);
     EXPECT_EQ(again.GetObjectFromCache<ZDServer::Player::Player>(playerId), player);
@@ -135,14 +141,8 @@ TEST_F(ClientAgainstServer, ASaveMovedToAnotherMachineRegistersAgainOnceAndPlays
         Server& again = StartClient();
         EXPECT_FALSE(again.GetAuthDetails().creationKeyUnreadable);
         ASSERT_EQ(again.GetAuthDetails().authPlayerId, second);
-        std::shared_ptr<ZDServer::Player::Player> player;
         JsonTable error;
-        ZDServer::Requests::UsersOptions options({second});
-        PlayersRequest::GetUsers(
-            again, second, options, [&](const JsonTable& e) { error = e; },
-            [&](const ResponsePtr& a) { player = a->GetHitFromIndex<ZDServer::Player::Player>(0); }, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return player || !error.empty(); }));
-        EXPECT_TRUE(player) << "code " << error.GetInt32("code");
+        EXPECT_TRUE(FetchPlayer(again, second, error)) << "code " << error.GetInt32("code");
     }
     Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("");
 }
