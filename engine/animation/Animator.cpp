@@ -219,6 +219,31 @@ void Animator::Enter(int layerIndex, int stateIndex, float normalizedTime) {
     }
 }
 
+namespace {
+
+float AngleBetween(float a, float b) {
+    const float d = std::fmod(std::fabs(a - b), 360.f);
+    return d > 180.f ? 360.f - d : d;
+}
+
+// A rotation read back as Euler angles is one of two triples: (x, y, z) or (180 − x, y + 180, z + 180). When
+// a track sets some axes, the others must come from the triple that matches the animated values, or a
+// turn past x = 90° is combined with the other triple's y and z and the object flips between two
+// directions frame by frame. `readBack` is the current rotation's triple, `wanted` it with the animated
+// axes (flagged in `animated`) replaced.
+Vector3 KeepUnanimatedAxes(Vector3 readBack, Vector3 wanted, Vector3 animated) {
+    const Vector3 other{180.f - readBack.x, readBack.y + 180.f, readBack.z + 180.f};
+    const auto distance = [&](Vector3 e) {
+        return animated.x * AngleBetween(e.x, wanted.x) + animated.y * AngleBetween(e.y, wanted.y) +
+               animated.z * AngleBetween(e.z, wanted.z);
+    };
+    const Vector3 base = distance(other) < distance(readBack) ? other : readBack;
+    return {animated.x > 0.f ? wanted.x : base.x, animated.y > 0.f ? wanted.y : base.y,
+            animated.z > 0.f ? wanted.z : base.z};
+}
+
+}  // namespace
+
 void Animator::Sample(int layerIndex) {
     Layer& layer = m_layers[static_cast<size_t>(layerIndex)];
     const State& state = m_states[static_cast<size_t>(layer.current)];
@@ -238,6 +263,7 @@ void Animator::Sample(int layerIndex) {
         Color color;
         bool movePos = false, moveRot = false, moveScale = false, paint = false;
         bool haveEuler = false, haveColor = false;
+        Vector3 animated;  // 1 for each Euler axis a track sets
         Graphic* graphic = nullptr;
         for (int index : binding.tracks) {
             const AnimationTrack& track = tracks[static_cast<size_t>(index)];
@@ -252,6 +278,7 @@ void Animator::Sample(int layerIndex) {
                 case P::LocalRotationZ:
                     if (!haveEuler) euler = target->localEulerAngles(), haveEuler = true;
                     (track.property == P::LocalRotationX ? euler.x : track.property == P::LocalRotationY ? euler.y : euler.z) = v;
+                    (track.property == P::LocalRotationX ? animated.x : track.property == P::LocalRotationY ? animated.y : animated.z) = 1.f;
                     moveRot = true;
                     break;
                 case P::LocalScaleX: scale.x = v; moveScale = true; break;
@@ -283,7 +310,7 @@ void Animator::Sample(int layerIndex) {
             }
         }
         if (movePos) target->SetLocalPosition(position);
-        if (moveRot) target->SetLocalEulerAngles(euler);
+        if (moveRot) target->SetLocalEulerAngles(KeepUnanimatedAxes(target->localEulerAngles(), euler, animated));
         if (moveScale) target->SetLocalScale(scale);
         if (paint) graphic->SetColor(color);
     }

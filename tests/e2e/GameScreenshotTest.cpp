@@ -5,6 +5,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,6 +33,12 @@ struct Picture {
                 if (test(p[0], p[1], p[2])) ++hits;
             }
         return all ? double(hits) / all : 0.0;
+    }
+    /// Mean of every channel of every pixel (0..255).
+    double Brightness() const {
+        double sum = 0.0;
+        for (int i = 0; i < 3 * width * height; ++i) sum += rgb.get()[i];
+        return width * height > 0 ? sum / (3.0 * width * height) : 0.0;
     }
 };
 
@@ -81,6 +88,16 @@ TEST(GameScreenshot, MidDropFrameShowsTheFallingFigureOverTheObject) {
     EXPECT_GT(drop.Share(0, 0.7, 1, 1, Sand), 0.5) << "floor below";
     // Red figure parts below the health bar (the bar is in the top sixth).
     EXPECT_GT(drop.Share(0.2, 0.2, 0.9, 0.7, Red), 0.003) << "the character";
+}
+
+TEST(GameScreenshot, TheSunsLightDoesNotFlipBetweenTwoConsecutiveFrames) {
+    // The shipped day starts with the sun tilted past 90°, where a flip would show on every frame.
+    BonkTest::TempFolder first, second;
+    const Picture a = Shoot(first, "--window --frames 10");
+    const Picture b = Shoot(second, "--window --frames 11");
+    ASSERT_TRUE(a.rgb && b.rgb) << "no screenshot written";
+    const double darker = std::min(a.Brightness(), b.Brightness()), brighter = std::max(a.Brightness(), b.Brightness());
+    EXPECT_LE((brighter - darker) / brighter, 0.01) << a.Brightness() << " vs " << b.Brightness();
 }
 
 }  // namespace

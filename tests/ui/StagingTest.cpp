@@ -3,7 +3,11 @@
 // upgrade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/animation/Animator.h"
+#include "engine/render/Light.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/Crane.h"
@@ -42,6 +46,37 @@ TEST_F(StagingTest, TheCrowdAppearsAtHeightLevelFiveAndStays) {
     // A power upgrade does not hide it again.
     UpgradeManager::Instance()->Upgrade(UpgradeType::POWER, true);
     EXPECT_TRUE(crowd->IsEnabled());
+}
+
+TEST_F(StagingTest, TheSunTurnsSmoothlyThroughTheWholeCycleWithoutFlippingBetweenFrames) {
+    // the shipped pace and start (a quarter into the cycle: the sun's tilt is past 90° from the first frame),
+    // then a 6 s cycle that turns it through every angle
+    LoadGame();
+    Frames(2);
+    Engine::Light* sun = Engine::FindObjectOfType<Engine::Light>();
+    ASSERT_NE(sun, nullptr);
+    // The floor's diffuse light share (its normal is up) and the light's direction, frame by frame.
+    const auto floorLight = [&] { return std::max(0.f, -Engine::Vector3::Dot(sun->transform().forward(), Engine::Vector3::Up())); };
+    Engine::Vector3 lastDirection = sun->transform().forward();
+    float lastLight = floorLight();
+    float largestTurn = 0.f, largestLightStep = 0.f;
+    for (int frame = 0; frame < 480; ++frame) {
+        if (frame == 120) {
+            Gameplay().dayNightTime = 6000;
+            ZDGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
+        }
+        Frames(1);
+        const Engine::Vector3 direction = sun->transform().forward();
+        const float turn = std::acos(std::clamp(Engine::Vector3::Dot(direction, lastDirection), -1.f, 1.f)) * Engine::Mathf::Rad2Deg;
+        largestTurn = std::max(largestTurn, turn);
+        largestLightStep = std::max(largestLightStep, std::abs(floorLight() - lastLight));
+        if (frame < 120) EXPECT_LT(std::abs(floorLight() - lastLight), 0.01f) << "frame " << frame << " at the shipped pace";
+        lastDirection = direction;
+        lastLight = floorLight();
+    }
+    // 360° in 6 s is 1° to 2° a frame; a flip would be a jump of tens of degrees
+    EXPECT_LT(largestTurn, 3.f);
+    EXPECT_LT(largestLightStep, 0.05f);
 }
 
 TEST_F(StagingTest, TheDayNightCyclePlaysAtTheSettingsPace) {
