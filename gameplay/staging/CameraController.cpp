@@ -4,6 +4,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "gameplay/Crane.h"
+#include "gameplay/DroppableContainer.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/SmashableContainer.h"
 #include "gameplay/UpgradeManager.h"
@@ -11,13 +12,15 @@
 void CameraController::Awake() {
     GameplayEvents::GameStarted.Subscribe(this, [this] { OnGameStarted(); });
     GameplayEvents::RestartedGame.Subscribe(this, [this] {
+        EnsureStarted();
         if (m_mode == Mode::NEW_OBJECT) return;
         transform().SetRotation(m_startRotation);
         m_mode = Mode::START;
     });
     GameplayEvents::DropableCreated.Subscribe(this, [this](Engine::GameObject* droppable) {
+        EnsureStarted();
         m_dropable = droppable;
-        if (m_mode == Mode::NEW_GAME && droppable != nullptr) m_objectOffset = transform().position() - DroppablePosition();
+        if (m_mode == Mode::NEW_GAME && droppable != nullptr) TakeObjectOffset();
     });
     GameplayEvents::SmashableHit.Subscribe(this, [this](bool, Smashable*) {
         m_mode = Mode::STOP;
@@ -26,7 +29,9 @@ void CameraController::Awake() {
         if (auto* vfx = m_motionVFX.Get()) vfx->SetActive(false);
     });
     GameplayEvents::NewObject.Subscribe(this, [this] {
+        EnsureStarted();
         m_mode = Mode::NEW_OBJECT;
+        if (!m_haveObjectOffset) TakeObjectOffset();  // the launch's first object comes before its droppable
         if (auto* container = m_smashableContainer.Get()) transform().SetPosition(container->transform().position() + m_objectOffset);
         MoveUp(NEW_OBJECT_PAUSE);
     });
@@ -42,13 +47,33 @@ void CameraController::OnDestroy() {
     UpgradeManager::Upgraded.Unsubscribe(this);
 }
 
-void CameraController::Start() {
+void CameraController::Start() { EnsureStarted(); }
+
+void CameraController::EnsureStarted() {
+    if (m_started) return;
+    m_started = true;
     m_crane = Engine::FindObjectOfType<Crane>();
     m_smashableContainer = Engine::FindObjectOfType<SmashableContainer>();
+    m_droppableContainer = Engine::FindObjectOfType<DroppableContainer>();
     m_offset = transform().position();
     m_startRotation = transform().rotation();
-    transform().SetPosition(m_offset + Engine::Vector3(0.f, CraneHeight(), 0.f));
+    transform().SetPosition(TopPosition());
 }
+
+void CameraController::TakeObjectOffset() {
+    Engine::Vector3 hanging;
+    if (m_dropable.Get() != nullptr) {
+        hanging = DroppablePosition();
+    } else if (const DroppableContainer* container = m_droppableContainer.Get()) {
+        hanging = container->transform().position();
+    } else {
+        return;
+    }
+    m_objectOffset = TopPosition() - hanging;
+    m_haveObjectOffset = true;
+}
+
+Engine::Vector3 CameraController::TopPosition() const { return m_offset + Engine::Vector3(0.f, CraneHeight(), 0.f); }
 
 float CameraController::CraneHeight() const {
     const Crane* crane = m_crane.Get();
@@ -62,7 +87,7 @@ Engine::Vector3 CameraController::DroppablePosition() const {
 
 void CameraController::Update() {
     if (m_mode == Mode::START) {
-        transform().SetPosition(m_offset + Engine::Vector3(0.f, CraneHeight(), 0.f));
+        transform().SetPosition(TopPosition());
     } else if (m_mode == Mode::FOLLOW && m_dropable.Get() != nullptr) {
         Engine::Vector3 position = transform().position();
         position.y = DroppablePosition().y + m_objectOffset.y;
@@ -71,11 +96,16 @@ void CameraController::Update() {
 }
 
 void CameraController::OnGameStarted() {
-    if (m_moveUpRoutine) StopRoutine(m_moveUpRoutine);
+    EnsureStarted();
+    if (m_moveUpRoutine) {
+        // A start tapped during a rise: the rise is cut short at its end, the crane top.
+        StopRoutine(m_moveUpRoutine);
+        transform().SetPosition(TopPosition());
+    }
     m_moveUpRoutine = {};
     if (m_effectRoutine) StopRoutine(m_effectRoutine);
     m_effectRoutine = StartRoutine(MotionVFXRoutine());
-    if (m_dropable.Get() != nullptr) m_objectOffset = transform().position() - DroppablePosition();
+    if (m_dropable.Get() != nullptr) TakeObjectOffset();
     m_mode = Mode::FOLLOW;
     if (m_lookRoutine) StopRoutine(m_lookRoutine);
     m_lookRoutine = StartRoutine(LookRoutine());
@@ -104,6 +134,7 @@ Engine::Routine CameraController::LookRoutine() {
 }
 
 void CameraController::OnUpgraded(UpgradeType type) {
+    EnsureStarted();
     m_mode = Mode::STOP;
     if (type != UpgradeType::HEIGHT) return;
     if (m_moveUpRoutine) {
@@ -128,7 +159,7 @@ Engine::Routine CameraController::MoveUpRoutine(float delay) {
         co_await Engine::NextFrame();
         t += Engine::Time::deltaTime();
         // The target follows the crane: a section added by the same upgrade may arrive after this started.
-        const Engine::Vector3 target(m_offset.x, m_offset.y + CraneHeight(), m_offset.z);
+        const Engine::Vector3 target = TopPosition();
         transform().SetPosition(Engine::Vector3::Lerp(start, target, m_dropLerp.Evaluate(t / MOVE_UP_SECONDS)));
     }
     m_mode = Mode::START;

@@ -8,6 +8,10 @@
 // A height upgrade rises with the crane (at once when a rise is already under way, else after 0.05 s).
 // Every rise lasts 1 s along m_dropLerp, ends in START and raises CameraLerpedUp.
 // Positions are world positions; m_offset is where the scene put the camera (the crane's foot view).
+// The object offset (camera minus droppable) is always taken from the camera's crane-top place, never from
+// a camera caught mid-rise, so an introduction is never placed under the ground. The start-up measures
+// (crane, container, m_offset) are taken by the first of Start and any event: an introduction raised
+// before the camera's first frame (the launch's first object) is kept, not overwritten by Start.
 // Main thread.
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -20,6 +24,7 @@ namespace Engine {
 class GameObject;
 }
 class Crane;
+class DroppableContainer;
 class SmashableContainer;
 
 /// The main camera's controller. Ownership: owned by the camera's object; refers to the crane, the
@@ -55,6 +60,9 @@ public:
     void OnDestroy() override;
 
 private:
+    void EnsureStarted();
+    Engine::Vector3 TopPosition() const;
+    void TakeObjectOffset();
     void OnGameStarted();
     void OnUpgraded(UpgradeType type);
     void MoveUp(float delay);
@@ -68,11 +76,14 @@ private:
     Engine::WeakRef<Engine::GameObject> m_motionVFX;
     Engine::WeakRef<Crane> m_crane;
     Engine::WeakRef<SmashableContainer> m_smashableContainer;
+    Engine::WeakRef<DroppableContainer> m_droppableContainer;  // where a droppable hangs before one exists
     Engine::WeakRef<Engine::GameObject> m_dropable;
     Engine::Vector3 m_offset;
     Engine::Vector3 m_objectOffset;
     Engine::Quaternion m_startRotation;
     Mode m_mode = Mode::NEW_GAME;
+    bool m_started = false;
+    bool m_haveObjectOffset = false;
     Engine::RoutineHandle m_effectRoutine;
     Engine::RoutineHandle m_moveUpRoutine;
     Engine::RoutineHandle m_lookRoutine;
