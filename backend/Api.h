@@ -34,6 +34,13 @@ struct ApiRequest {
     std::string playerId;         ///< the authenticated player; empty on a public route
     std::string requestHash;      ///< the verified signature; empty on a public route
     int64_t nowMs = 0;            ///< server time of arrival, epoch ms
+
+    /// The request data's "time": epoch ms when the client made the request (a queued request keeps it
+    /// however late it is sent). The arrival time when the request data carry none.
+    int64_t RequestTime() const {
+        const JsonValue* time = requestData.Find("time");
+        return time && time->IsInteger() ? time->AsInt64() : nowMs;
+    }
 };
 
 /// A resource table with its text form already escaped for the envelope, made once for answers that many

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +25,11 @@ constexpr std::string_view KEY_LABEL = "nimbo creation key\n";
 
 // Entries a request thread keeps before it starts its copy afresh.
 constexpr std::size_t THREAD_CACHE_LIMIT = 256;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 uint64_t NextInstance() {
     static std::atomic<uint64_t> s_next{1};
@@ -97,7 +103,7 @@ std::unique_ptr<Auth> Auth::Open(const std::string& secretPath, PlayerStore& pla
 }
 
 Auth::Auth(std::string secret, PlayerStore& players)
-    : m_secret(std::move(secret)), m_instance(NextInstance()), m_players(players) {}
+    : m_secret(std::move(secret)), m_instance(NextInstance()), m_players(players), m_keysSince(SteadyMs()) {}
 
 std::string Auth::CreationKeyFor(std::string_view playerId) const {
     std::string message(KEY_LABEL);
@@ -118,16 +124,34 @@ void Auth::NoteRegistered(const std::string& playerId) {
     m_keys.emplace(playerId, std::move(key));
 }
 
+void Auth::Forget(const std::string& playerId) {
+    std::unique_lock lock(m_keysMutex);
+    m_keys.erase(playerId);
+    ++m_generation;  // every thread's copy starts afresh
+}
+
 const HmacKey* Auth::KeyOf(const std::string& playerId) {
     // Per-thread copy first: the request threads live as long as the server, and most requests come from
     // players seen a moment ago.
     struct ThreadKeys {
         uint64_t owner = 0;
+        uint64_t generation = 0;
         std::unordered_map<std::string, std::unique_ptr<HmacKey>> keys;
     };
+    const int64_t now = SteadyMs();
+    if (now - m_keysSince.load() > KEY_CACHE_MS) {
+        std::unique_lock renew(m_keysMutex);
+        if (now - m_keysSince.load() > KEY_CACHE_MS) {
+            m_keys.clear();
+            m_keysSince.store(now);
+            ++m_generation;
+        }
+    }
     thread_local ThreadKeys local;
-    if (local.owner != m_instance || local.keys.size() >= THREAD_CACHE_LIMIT) {
+    const uint64_t generation = m_generation.load();
+    if (local.owner != m_instance || local.generation != generation || local.keys.size() >= THREAD_CACHE_LIMIT) {
         local.owner = m_instance;
+        local.generation = generation;
         local.keys.clear();
     }
     if (auto it = local.keys.find(playerId); it != local.keys.end()) return it->second.get();

@@ -8,7 +8,10 @@
 // bytes kept in a file of its own (mode 0600), made on first start.
 //
 // Ownership: Auth owns the server secret and a cache of the keys of players known to exist (shared, plus a
-// small copy per request thread so the hot path takes no lock); it borrows the PlayerStore. Thread-safe.
+// small copy per request thread so the hot path takes no lock); it borrows the PlayerStore. The cache is
+// dropped after KEY_CACHE_MS, so a player erased through another server sharing the database stops
+// verifying here within that time (at once when erased through this one). Thread-safe.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -38,6 +41,11 @@ public:
 
     /// Records a player registered just now, so its first signed request needs no database lookup.
     void NoteRegistered(const std::string& playerId);
+    /// Forgets a player that was erased: its signatures no longer verify.
+    void Forget(const std::string& playerId);
+
+    /// How long a known player's key is trusted without asking the database again, ms.
+    static constexpr int64_t KEY_CACHE_MS = 60000;
 
 private:
     Auth(std::string secret, PlayerStore& players);
@@ -50,6 +58,8 @@ private:
     PlayerStore& m_players;
     std::shared_mutex m_keysMutex;
     std::unordered_map<std::string, std::string> m_keys;  // player id -> creation key, players known to exist
+    std::atomic<int64_t> m_keysSince{0};                  // when m_keys was started afresh (steady ms)
+    std::atomic<uint64_t> m_generation{0};                // moves on each Forget and cache renewal
 };
 
 }  // namespace Nimbo

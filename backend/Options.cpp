@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "backend/Storage/Database.h"
 #include "engine/Application.h"
 
 namespace Nimbo {
@@ -45,8 +46,11 @@ std::string UsageText() {
     return "usage: nimbo-server [options]\n"
            "  --port P          listening port (default 8787; 0 = any free port)\n"
            "  --bind ADDR       listening address (default 127.0.0.1, loopback only)\n"
-           "  --db FILE         database file (default $XDG_DATA_HOME/nimbo-server/nimbo.db);\n"
-           "                    the server secret that creation keys derive from is kept in FILE.key\n"
+           "  --db FILE|URL     SQLite database file (default $XDG_DATA_HOME/nimbo-server/nimbo.db), or a\n"
+           "                    PostgreSQL database shared by several servers: postgresql://USER@HOST:PORT/DB\n"
+           "  --secret FILE     the server secret that creation keys derive from (made when absent);\n"
+           "                    default FILE.key beside a SQLite file; required with PostgreSQL, and the\n"
+           "                    same file for every server of one database\n"
            "  --settings FILE   settings document (default <assets>/Configs/GameSettings.json; while that\n"
            "                    file is absent a minimal document built in is served)\n"
            "  --content DIR     content folder: cross_promotion.json, media/ served at /content/\n"
@@ -58,7 +62,10 @@ std::string UsageText() {
            "  --max-body BYTES  largest request body (default 1048576; larger answers 413)\n"
            "  --log             log to stderr\n"
            "  --help            this text\n"
-           "The first line on stdout is \"listening on ADDR:PORT\".\n";
+           "The first line on stdout is \"listening on ADDR:PORT\".\n"
+           "\n"
+           "usage: nimbo-server backup --db FILE --out COPY\n"
+           "  copies a SQLite database (and FILE.key) while servers keep using it\n";
 }
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -122,6 +129,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
             if (!takeValue(o.bind)) return ParseOutcome::Error;
         } else if (arg == "--db") {
             if (!takeValue(o.db)) return ParseOutcome::Error;
+        } else if (arg == "--secret") {
+            if (!takeValue(o.secret)) return ParseOutcome::Error;
         } else if (arg == "--settings") {
             if (!takeValue(o.settings)) return ParseOutcome::Error;
             o.settingsGiven = true;
@@ -142,6 +151,40 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
         error = "--cert and --key go together";
         return ParseOutcome::Error;
     }
+    if (Database::IsPostgres(o.db) && o.secret.empty()) {
+        error = "with a PostgreSQL database every server needs the same secret: pass --secret FILE";
+        return ParseOutcome::Error;
+    }
+    return ParseOutcome::Run;
+}
+
+ParseOutcome ParseBackupOptions(int argc, const char* const* argv, BackupOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        std::string* target = arg == "--db" ? &o.db : arg == "--out" ? &o.out : nullptr;
+        if (!target) {
+            error = "unknown option " + std::string(arg) + " (see --help)";
+            return ParseOutcome::Error;
+        }
+        if (i + 1 >= argc || !*argv[i + 1]) {
+            error = std::string(arg) + " needs a value";
+            return ParseOutcome::Error;
+        }
+        *target = argv[++i];
+    }
+    if (o.db.empty() || o.out.empty()) {
+        error = "--db FILE and --out COPY are both needed";
+        return ParseOutcome::Error;
+    }
+    if (Database::IsPostgres(o.db)) {
+        error = "backup copies a SQLite file; back a PostgreSQL database up with pg_dump";
+        return ParseOutcome::Error;
+    }
+    if (o.db == o.out) {
+        error = "--out must name another file than --db";
+        return ParseOutcome::Error;
+    }
     return ParseOutcome::Run;
 }
 
@@ -152,6 +195,7 @@ bool ApplyDefaults(Options& o, std::string& error) {
         if (o.db.empty()) o.db = data + "/nimbo.db";
         if (o.content.empty()) o.content = data + "/content";
     }
+    if (o.secret.empty()) o.secret = o.db + ".key";
     if (o.settings.empty()) o.settings = Engine::Application::AssetsPath() + "/Configs/GameSettings.json";
     return true;
 }

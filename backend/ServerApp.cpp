@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "backend/Auth.h"
@@ -24,6 +25,7 @@
 #include "backend/Storage/Database.h"
 #include "backend/Storage/PlayerStore.h"
 #include "backend/Storage/RecordStore.h"
+#include "backend/Storage/SqliteDatabase.h"
 #include "core/Debugger.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -58,12 +60,12 @@ int RunServer(Options options) {
     if (!ApplyDefaults(options, error)) return Fail(error);
 
     auto database = Database::Open(options.db, error);
-    if (!database) return Fail("cannot open the database " + options.db + ": " + error);
+    if (!database) return Fail("cannot open the database " + Database::Describe(options.db) + ": " + error);
     PlayerStore players(*database);
     ConsentStore consents(*database);
     AnalyticsStore analytics(*database);
     RecordStore records(*database);
-    auto auth = Auth::Open(options.db + ".key", players, error);
+    auto auth = Auth::Open(options.secret, players, error);
     if (!auth) return Fail(error);
 
     const int64_t now = Engine::Clock::NowMs();
@@ -90,7 +92,7 @@ int RunServer(Options options) {
     std::unique_ptr<AdminHandler> admin;
     if (!options.adminToken.empty()) {
         admin = std::make_unique<AdminHandler>(
-            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion});
+            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion, *auth});
         router.SetAdmin([&admin](const HttpRequest& r) { return admin->Handle(r); });
     }
 
@@ -130,6 +132,23 @@ int RunServer(Options options) {
     serving.store(false);
     signalWaiter.join();
     return served ? 0 : Fail("serving stopped with an error");
+}
+
+int RunBackup(const BackupOptions& options) {
+    std::string error;
+    if (!SqliteDatabase::Backup(options.db, options.out, error)) return Fail(error);
+    // Without the server secret the copy's players could no longer sign: it goes along, readable by this
+    // user only.
+    const std::string secret = options.db + ".key";
+    if (std::filesystem::exists(secret)) {
+        std::error_code ec;
+        std::filesystem::copy_file(secret, options.out + ".key", std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) std::filesystem::permissions(options.out + ".key", std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write, ec);
+        if (ec) return Fail("cannot copy the server secret " + secret + ": " + ec.message());
+    }
+    std::printf("backup of %s written to %s\n", options.db.c_str(), options.out.c_str());
+    return 0;
 }
 
 }  // namespace Nimbo

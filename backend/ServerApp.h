@@ -9,4 +9,8 @@ namespace Nimbo {
 /// 1 when start-up failed). Call from main before any other thread exists (it sets the signal mask).
 int RunServer(Options options);
 
+/// `nimbo-server backup`: copies a SQLite database (and its server secret FILE.key) while servers use it.
+/// Returns the exit status (0 when the copy is complete and on disk).
+int RunBackup(const BackupOptions& options);
+
 }  // namespace Nimbo

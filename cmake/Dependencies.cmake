@@ -5,6 +5,7 @@ find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)  # libpq only (libpq-dev): the shared storage of several servers
 # Bullet's own CONFIG package is broken on Debian; use the pkg-config file instead.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(SDL2 CONFIG REQUIRED)

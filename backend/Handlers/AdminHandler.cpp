@@ -2,6 +2,7 @@
 
 #include "backend/Envelope.h"
 #include "backend/Handlers/GdprHandler.h"
+#include "backend/Handlers/UsersHandler.h"
 #include "backend/Ids.h"
 #include "core/Crypto.h"
 #include "core/JsonSerializer.h"
@@ -49,6 +50,13 @@ HttpResponse AdminHandler::Handle(const HttpRequest& request) {
     if (path == "/admin/stats" && method == "GET") return Stats();
     if (path == "/admin/reload" && method == "POST") return Reload();
     if (path == "/admin/consent" && method == "POST") return SetConsent(request);
+    if (constexpr std::string_view players = "/admin/players/"; path.substr(0, players.size()) == players) {
+        const std::string id(path.substr(players.size()));
+        if (id.empty() || id.find('/') != std::string::npos) return Envelope::ErrorResponse(404, "no such admin route");
+        if (method == "GET") return ExportPlayer(id);
+        if (method == "DELETE") return ErasePlayer(id);
+        return Envelope::ErrorResponse(405, "method not allowed");
+    }
     return Envelope::ErrorResponse(404, "no such admin route");
 }
 
@@ -102,7 +110,7 @@ HttpResponse AdminHandler::SetConsent(const HttpRequest& request) {
     std::vector<ConsentElement> elements;
     std::string error;
     if (!GdprHandler::ParseConsentList(body->Find("consent_list"), true, elements, error)) return Envelope::ErrorResponse(400, error);
-    auto record = m_parts.consents.Apply(playerId, elements, ConsentStore::Policy::Overwrite, Engine::Clock::NowMs(),
+    auto record = m_parts.consents.Apply(playerId, elements, ConsentStore::Policy::Overwrite, nullptr, Engine::Clock::NowMs(),
                                          [] { return Ids::NewObjectId().value_or(std::string()); });
     if (!record) return Envelope::ErrorResponse(500, "cannot store the consent");
     return Ok(JsonTable{{"record", JsonValue(GdprHandler::RecordTable(*record))}});
@@ -113,6 +121,40 @@ HttpResponse AdminHandler::Reload() {
     std::string error;
     if (!m_parts.settings.Reload(now, error) || !m_parts.crossPromotion.Reload(now, error)) return Envelope::ErrorResponse(500, error);
     return Ok({});
+}
+
+HttpResponse AdminHandler::ExportPlayer(const std::string& playerId) {
+    auto player = m_parts.players.Find(playerId);
+    if (!player) return Envelope::ErrorResponse(404, "no such player");
+    auto consent = m_parts.consents.Find(playerId);
+    JsonList events;
+    for (const StoredAnalyticsEvent& e : m_parts.analytics.EventsOf(playerId)) {
+        JsonValue parameters;
+        if (e.event.parametersJson) parameters = JsonSerializer::JsonDecode(*e.event.parametersJson);
+        events.emplace_back(JsonTable{{"event_type", JsonValue(e.event.eventType)},
+                                      {"parameters", std::move(parameters)},
+                                      {"device_time_ms", JsonValue(e.event.deviceTimeMs)},
+                                      {"cumulative_session_time", JsonValue(e.event.cumulativeSessionTime)},
+                                      {"order", JsonValue(e.event.order)},
+                                      {"force_record", JsonValue(e.forceRecord)},
+                                      {"received_on", JsonValue(e.receivedOn)}});
+    }
+    JsonTable playerTable = UsersHandler::PlayerTable(*player);
+    playerTable.Set("install_id", JsonValue(player->installId));
+    playerTable.Set("game_edition_id", JsonValue(player->gameEditionId));
+    playerTable.Set("game_edition_version", JsonValue(player->gameEditionVersion));
+    playerTable.Set("facebook_id", JsonValue(player->facebookId));
+    playerTable.Set("name", JsonValue(player->name));
+    return Ok(JsonTable{{"player", JsonValue(std::move(playerTable))},
+                        {"consent_record", consent ? JsonValue(GdprHandler::RecordTable(*consent)) : JsonValue()},
+                        {"analytics_events", JsonValue(std::move(events))}});
+}
+
+HttpResponse AdminHandler::ErasePlayer(const std::string& playerId) {
+    if (!m_parts.players.Exists(playerId)) return Envelope::ErrorResponse(404, "no such player");
+    if (!m_parts.players.Erase(playerId)) return Envelope::ErrorResponse(500, "cannot erase the player");
+    m_parts.auth.Forget(playerId);
+    return Ok(JsonTable{{"erased", JsonValue(playerId)}});
 }
 
 HttpResponse AdminHandler::Stats() {

@@ -12,10 +12,17 @@
 //   POST   /admin/reload   reads the settings document and the cross-promotion list again
 //   POST   /admin/consent  {"player_id", "consent_list": [...]} sets consents as the operator (any status,
 //                           e.g. "admin_revoked"), whatever their device times
+//   GET    /admin/players/ID   everything stored about one player (a data-protection export):
+//                           {"player": the record as the client sees it, "consent_record": record or null,
+//                            "analytics_events": [{"event_type", "parameters", "device_time_ms",
+//                            "cumulative_session_time", "order", "force_record", "received_on"}, ...]}
+//   DELETE /admin/players/ID   erases it all (consent, analytics, the player record) in one transaction;
+//                           the player's signatures stop verifying
 //
 // Ownership: borrows everything it reports on or changes. Thread-safe.
 #include <string>
 
+#include "backend/Auth.h"
 #include "backend/Faults.h"
 #include "backend/Handlers/CrossPromotionHandler.h"
 #include "backend/Handlers/SettingsHandler.h"
@@ -37,6 +44,7 @@ public:
         AnalyticsStore& analytics;
         SettingsHandler& settings;
         CrossPromotionHandler& crossPromotion;
+        Auth& auth;
     };
 
     /// `token`: the admin token (not empty).
@@ -50,6 +58,8 @@ private:
     HttpResponse SetConsent(const HttpRequest& request);
     HttpResponse Reload();
     HttpResponse Stats();
+    HttpResponse ExportPlayer(const std::string& playerId);
+    HttpResponse ErasePlayer(const std::string& playerId);
 
     const std::string m_token;
     Parts m_parts;

@@ -55,7 +55,8 @@ ApiResult GdprHandler::Put(const ApiRequest& request) {
     std::string error;
     if (!ParseConsentList(request.args.Find("consent_list"), false, elements, error)) return Fail(400, error);
 
-    auto record = m_consents.Apply(request.playerId, elements, ConsentStore::Policy::NewerWins, request.nowMs,
+    const WriteStamp stamp{request.RequestTime(), request.requestHash};
+    auto record = m_consents.Apply(request.playerId, elements, ConsentStore::Policy::NewerWins, &stamp, request.nowMs,
                                    [] { return Ids::NewObjectId().value_or(std::string()); });
     if (!record) return Fail(500, "cannot store the consent");
 

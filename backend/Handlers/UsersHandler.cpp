@@ -111,7 +111,7 @@ ApiResult UsersHandler::Get(const ApiRequest& request) {
             if (id.AsString() != request.playerId) return Fail(403, "a player may read only its own record");
         }
     }
-    m_players.Touch(request.playerId, request.nowMs);
+    m_players.NoteSeen(request.playerId, request.nowMs);
     auto player = m_players.Find(request.playerId);
     if (!player) return Fail(404, "no such player");
 
@@ -141,9 +141,13 @@ ApiResult UsersHandler::Update(const ApiRequest& request) {
         if (!acquisition->IsTable()) return Fail(400, "\"acquisition\" must be a table");
         update.appendAcquisitionJson = Encode(*acquisition, "{}");
     }
-    auto player = m_players.Update(request.playerId, update, request.nowMs);
-    if (!player) return Fail(404, "no such player");
-    return PlayerAnswer(203, "Updated", *player);
+    // A write older than what the record holds, or one applied before, still answers the current record as
+    // a success: the client keeps whichever copy is newer.
+    const auto result = m_players.Update(request.playerId, update, WriteStamp{request.RequestTime(), request.requestHash},
+                                         request.nowMs);
+    if (result.outcome == PlayerStore::UpdateOutcome::Unknown) return Fail(404, "no such player");
+    if (!result.player) return Fail(500, "cannot store the player");
+    return PlayerAnswer(203, "Updated", *result.player);
 }
 
 }  // namespace Nimbo

@@ -7,7 +7,8 @@
 // player's signing key as "creation_key" in the resources; the key is never sent again.
 // PUT args: "country", "push_notification_token", "advertising_id", "vendor_id", "facebook_business_token",
 // "facebook_id", "name" (texts) and "acquisition" (a table, appended to the player's list); other args are
-// ignored.
+// ignored. Each field is written in the order of the requests' "time" (see PlayerStore): a PUT older than
+// the field's last write, or a PUT applied before, leaves it as it is and answers the current record.
 //
 // Ownership: borrows the stores and Auth. Thread-safe.
 #include "backend/Api.h"

@@ -32,6 +32,29 @@ AnalyticsStore::Outcome AnalyticsStore::StoreBatch(const std::string& playerId, 
     return duplicate ? Outcome::Duplicate : Outcome::Stored;
 }
 
+std::vector<StoredAnalyticsEvent> AnalyticsStore::EventsOf(const std::string& playerId) {
+    std::vector<StoredAnalyticsEvent> events;
+    auto db = m_database.Read();
+    if (!db) return events;
+    Statement query(*db,
+                    "SELECT event_type, parameters, device_time_ms, cumulative_session_time, event_order, "
+                    "request_hash, force_record, received_on FROM analytics_events WHERE player_id = ?1 ORDER BY id");
+    query.Bind(1, playerId);
+    while (query.Step()) {
+        StoredAnalyticsEvent e;
+        e.event.eventType = query.Text(0);
+        if (!query.IsNull(1)) e.event.parametersJson = query.Text(1);
+        e.event.deviceTimeMs = query.Int(2);
+        e.event.cumulativeSessionTime = query.Int(3);
+        e.event.order = query.Int(4);
+        e.requestHash = query.Text(5);
+        e.forceRecord = query.Int(6) != 0;
+        e.receivedOn = query.Int(7);
+        events.push_back(std::move(e));
+    }
+    return events;
+}
+
 int64_t AnalyticsStore::CountEvents() {
     auto db = m_database.Read();
     if (!db) return 0;

@@ -22,6 +22,14 @@ struct AnalyticsEventRow {
     int64_t order = 0;
 };
 
+/// One stored event, as export shows it.
+struct StoredAnalyticsEvent {
+    AnalyticsEventRow event;
+    std::string requestHash;  ///< the upload it came with
+    bool forceRecord = false;
+    int64_t receivedOn = 0;   ///< server time, epoch ms
+};
+
 /// Reads and writes the analytics tables.
 class AnalyticsStore {
 public:
@@ -33,6 +41,8 @@ public:
     /// same request hash (Duplicate: nothing is written).
     Outcome StoreBatch(const std::string& playerId, const std::string& requestHash,
                        const std::vector<AnalyticsEventRow>& events, bool forceRecord, int64_t nowMs);
+    /// Every stored event of the player, in the order they were stored.
+    std::vector<StoredAnalyticsEvent> EventsOf(const std::string& playerId);
     /// Number of stored events.
     int64_t CountEvents();
     /// Number of distinct uploads stored.

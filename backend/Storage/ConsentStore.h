@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/Storage/Database.h"
+#include "backend/Storage/WriteLog.h"
 
 namespace Nimbo {
 
@@ -43,10 +44,11 @@ public:
         Overwrite,  ///< the operator's change: always written
     };
     /// Writes the elements into the player's record (creating it, with the id `newObjectId()` gives, when
-    /// the player has none). updated_on moves strictly later whenever something changed. The record after
-    /// the change, or nullopt on a database error.
+    /// the player has none). updated_on moves strictly later whenever something changed. A player's request
+    /// (`stamp` not null) seen before changes nothing. Durable before it returns. The record after the
+    /// change, or nullopt on a database error.
     std::optional<ConsentRecordRow> Apply(const std::string& playerId, const std::vector<ConsentElement>& elements,
-                                          Policy policy, int64_t nowMs,
+                                          Policy policy, const WriteStamp* stamp, int64_t nowMs,
                                           const std::function<std::string()>& newObjectId);
     /// Number of consent records.
     int64_t Count();

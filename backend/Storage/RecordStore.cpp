@@ -30,7 +30,8 @@ std::optional<std::vector<RecordRow>> RecordStore::Publish(const std::vector<Rec
                     "INSERT INTO records (object_id, object_type, body, created_on, updated_on, deleted_on) "
                     "VALUES (?1, ?2, ?3, ?4, ?4, 0) "
                     "ON CONFLICT (object_id) DO UPDATE SET object_type = excluded.object_type, "
-                    "body = excluded.body, updated_on = MAX(?4, records.updated_on + 1), deleted_on = 0 "
+                    "body = excluded.body, updated_on = "
+                    "CASE WHEN ?4 > records.updated_on THEN ?4 ELSE records.updated_on + 1 END, deleted_on = 0 "
                     "WHERE records.body != excluded.body OR records.object_type != excluded.object_type "
                     "OR records.deleted_on != 0");
                 upsert.Bind(1, in.objectId).Bind(2, in.objectType).Bind(3, in.bodyJson).Bind(4, nowMs);
@@ -56,7 +57,8 @@ std::optional<std::vector<RecordRow>> RecordStore::Publish(const std::vector<Rec
             }
             for (const std::string& id : retire) {
                 Statement update(db,
-                                 "UPDATE records SET deleted_on = ?1, updated_on = MAX(?1, updated_on + 1) "
+                                 "UPDATE records SET deleted_on = ?1, "
+                                 "updated_on = CASE WHEN ?1 > updated_on THEN ?1 ELSE updated_on + 1 END "
                                  "WHERE object_id = ?2");
                 update.Bind(1, nowMs).Bind(2, id);
                 update.Step();
