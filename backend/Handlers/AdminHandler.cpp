@@ -161,7 +161,8 @@ HttpResponse AdminHandler::Stats() {
     return Ok(JsonTable{{"players", JsonValue(m_parts.players.Count())},
                         {"consent_records", JsonValue(m_parts.consents.Count())},
                         {"analytics_events", JsonValue(m_parts.analytics.CountEvents())},
-                        {"analytics_batches", JsonValue(m_parts.analytics.CountBatches())}});
+                        {"analytics_batches", JsonValue(m_parts.analytics.CountBatches())},
+                        {"writes_committed", JsonValue(m_parts.database.WritesCommitted())}});
 }
 
 }  // namespace Nimbo

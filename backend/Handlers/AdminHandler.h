@@ -8,7 +8,8 @@
 //                           "close_mid_body": true}  arms fault switches for the next N calls
 //   GET    /admin/faults   the armed faults
 //   DELETE /admin/faults   disarms them all
-//   GET    /admin/stats    {"players", "consent_records", "analytics_events", "analytics_batches"}
+//   GET    /admin/stats    {"players", "consent_records", "analytics_events", "analytics_batches",
+//                           "writes_committed" (units of writing this process committed)}
 //   POST   /admin/reload   reads the settings document and the cross-promotion list again
 //   POST   /admin/consent  {"player_id", "consent_list": [...]} sets consents as the operator (any status,
 //                           e.g. "admin_revoked"), whatever their device times
@@ -45,6 +46,7 @@ public:
         SettingsHandler& settings;
         CrossPromotionHandler& crossPromotion;
         Auth& auth;
+        Database& database;
     };
 
     /// `token`: the admin token (not empty).

@@ -11,6 +11,7 @@
 // many servers write at once.
 //
 // Ownership: a Database owns its connections and threads; a Lease borrows a connection for one scope.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,8 @@ public:
 
     /// True when the database answers a query now (the readiness probe).
     virtual bool Healthy() = 0;
+    /// Units of writing committed since the database was opened.
+    int64_t WritesCommitted() const { return m_committed.load(); }
     /// Writes queued or being committed at this moment.
     virtual std::size_t WriteQueueDepth() const = 0;
     /// Bytes of the write-ahead log file (SQLite); -1 where the engine keeps it to itself (PostgreSQL).
@@ -83,9 +86,14 @@ public:
     virtual SqlDialect Dialect() const = 0;
 
 protected:
+    /// Counts committed units (WritesCommitted).
+    void NoteCommitted(int64_t units) { m_committed += units; }
     Lease MakeLease(std::unique_ptr<Connection> connection) { return Lease(*this, std::move(connection)); }
     /// Takes a leased connection back.
     virtual void Return(std::unique_ptr<Connection> connection) = 0;
+
+private:
+    std::atomic<int64_t> m_committed{0};
 };
 
 }  // namespace Nimbo

@@ -315,6 +315,7 @@ bool PostgresDatabase::Write(const WriteWork& work, Durability /*durability: eve
         }
     }
     --m_writing;
+    if (ok) NoteCommitted(1);
     return ok;
 }
 

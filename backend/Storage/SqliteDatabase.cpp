@@ -335,7 +335,11 @@ void SqliteDatabase::Commit(const std::vector<PendingWrite*>& batch) {
     if (!db.Exec("COMMIT")) {
         db.Exec("ROLLBACK");
         for (PendingWrite* p : batch) p->ok = false;
+        return;
     }
+    int64_t committed = 0;
+    for (const PendingWrite* p : batch) committed += p->ok ? 1 : 0;
+    NoteCommitted(committed);
 }
 
 bool SqliteDatabase::Backup(const std::string& path, const std::string& out, std::string& error) {

@@ -9,22 +9,7 @@ namespace {
 
 class AnalyticsTest : public BackendTest {};
 
-Call Upload(int events, int64_t time) {
-    JsonList list;
-    for (int i = 0; i < events; ++i) {
-        list.emplace_back(JsonTable{{"cumulative_session_time", JsonValue(int64_t{42})},
-                                    {"event_type", JsonValue("level_complete")},
-                                    {"parameters", JsonValue(JsonTable{{"level", JsonValue(i)}})},
-                                    {"device_time_ms", JsonValue(time + i)},
-                                    {"order", JsonValue(i)}});
-    }
-    Call call;
-    call.method = "POST";
-    call.endpoint = "analytics_events";
-    call.time = time;
-    call.args = JsonTable{{"limit", JsonValue(1000)}, {"events", JsonValue(std::move(list))}};
-    return call;
-}
+Call Upload(int events, int64_t time) { return AnalyticsUpload(events, time); }
 
 TEST_F(AnalyticsTest, ResentUploadIsStoredOnce) {
     NimboTestClient alice = Registered();

@@ -16,6 +16,7 @@ inline const char* const TEST_SETTINGS =
 class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const std::string why = StorageUnavailable(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_FALSE(dir.Path().empty());
         ASSERT_TRUE(WriteFile(server.SettingsPath(), TEST_SETTINGS));
         PrepareFiles();
@@ -88,6 +89,24 @@ inline Call ConsentCall(const std::string& consentId, const std::string& status,
                                                {"consent_id", JsonValue(consentId)},
                                                {"status", JsonValue(status)},
                                                {"device_time", JsonValue(time)}})})}};
+    return call;
+}
+
+/// POST "analytics_events" with `events` events; `time` is the request data's time.
+inline Call AnalyticsUpload(int events, int64_t time) {
+    JsonList list;
+    for (int i = 0; i < events; ++i) {
+        list.emplace_back(JsonTable{{"cumulative_session_time", JsonValue(int64_t{42})},
+                                    {"event_type", JsonValue("level_complete")},
+                                    {"parameters", JsonValue(JsonTable{{"level", JsonValue(i)}})},
+                                    {"device_time_ms", JsonValue(time + i)},
+                                    {"order", JsonValue(i)}});
+    }
+    Call call;
+    call.method = "POST";
+    call.endpoint = "analytics_events";
+    call.time = time;
+    call.args = JsonTable{{"limit", JsonValue(1000)}, {"events", JsonValue(std::move(list))}};
     return call;
 }
 

@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,15 +111,26 @@ std::string ServerBinary() {
     return BONK_BINARY_DIR "/nimbo-server";
 }
 
-ServerProcess::ServerProcess(std::string dataDir) : m_dataDir(std::move(dataDir)) {}
+ServerProcess::ServerProcess(std::string dataDir)
+    : secret(dataDir + "/nimbo.db.key"), m_dataDir(std::move(dataDir)) {}
 
 ServerProcess::~ServerProcess() {
     if (m_pid > 0) Stop(SIGKILL);
+    if (m_ownsDatabase) DropPostgresDatabase(database);
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& extraArgs, const std::vector<std::string>& env,
                           bool withSettingsFlag) {
-    std::vector<std::string> args = {"--port", "0", "--db", m_dataDir + "/nimbo.db", "--content", ContentDir()};
+    if (database.empty()) {
+        database = UsingPostgres() ? NewPostgresDatabase() : m_dataDir + "/nimbo.db";
+        m_ownsDatabase = UsingPostgres();
+        if (database.empty()) return false;
+    }
+    std::vector<std::string> args = {"--port", "0", "--db", database, "--content", ContentDir()};
+    if (UsingPostgres()) {
+        args.push_back("--secret");
+        args.push_back(secret);
+    }
     if (withAdminToken) {
         args.push_back("--admin-token");
         args.push_back(ADMIN_TOKEN);
@@ -173,6 +188,112 @@ std::string ServerProcess::LastLog() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// ---------------------------------------------------------------- PostgreSQL
+
+namespace {
+
+/// The test cluster of this process: the ctest fixture's, or one started here on first use.
+class PgCluster {
+public:
+    static PgCluster& Instance() {
+        static PgCluster s_cluster;
+        return s_cluster;
+    }
+    const std::string& Url() const { return m_url; }
+    /// Why PostgreSQL cannot be used here at all (not installed); empty otherwise.
+    const std::string& Missing() const { return m_missing; }
+    /// Why the cluster did not start although PostgreSQL is installed (a test failure, not a skip).
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    PgCluster() {
+        const char* shared = std::getenv("NIMBO_TEST_PG_DIR");
+        if (shared && *shared && ReadUrl(shared)) return;
+        // No cluster from outside (the test binary run by hand): start one for this process.
+        m_own = std::make_unique<TempDir>();
+        ::chmod(m_own->Path().c_str(), 0755);  // the cluster's owner must reach its folder
+        const std::string command = Script() + " start " + m_own->Path() + " >" + m_own->Path() + "/start.log 2>&1";
+        const int status = std::system(command.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            m_missing = "PostgreSQL is not installed (no initdb in PATH or /usr/lib/postgresql/*/bin); "
+                        "scripts/setup.sh installs it";
+            return;
+        }
+        if (status != 0 || !ReadUrl(m_own->Path())) {
+            std::ifstream in(m_own->Path() + "/start.log");
+            std::stringstream log;
+            log << in.rdbuf();
+            m_problem = "the PostgreSQL test cluster did not start: " + log.str();
+        }
+    }
+    ~PgCluster() {
+        if (m_own && !m_url.empty()) {
+            const std::string command = Script() + " stop " + m_own->Path() + " >/dev/null 2>&1";
+            std::system(command.c_str());
+        }
+    }
+    static std::string Script() { return BONK_SOURCE_DIR "/scripts/pgtmp.sh"; }
+    bool ReadUrl(const std::string& dir) {
+        std::ifstream in(dir + "/url");
+        std::getline(in, m_url);
+        return !m_url.empty();
+    }
+
+    std::unique_ptr<TempDir> m_own;
+    std::string m_url;
+    std::string m_missing;
+    std::string m_problem;
+};
+
+// Runs one statement on the cluster's maintenance database; false (logged to stderr) on failure.
+bool Maintain(const std::string& sql) {
+    PGconn* conn = PQconnectdb(PgCluster::Instance().Url().c_str());
+    bool ok = PQstatus(conn) == CONNECTION_OK;
+    if (ok) {
+        PGresult* result = PQexec(conn, sql.c_str());
+        ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    if (!ok) std::fprintf(stderr, "postgres: %s: %s\n", sql.c_str(), PQerrorMessage(conn));
+    PQfinish(conn);
+    return ok;
+}
+
+// "postgresql:///postgres?..." -> the same URL naming database `name`.
+std::string WithDatabase(const std::string& url, const std::string& name) {
+    const std::size_t start = url.find("///") + 3;
+    const std::size_t end = url.find('?', start);
+    return url.substr(0, start) + name + (end == std::string::npos ? "" : url.substr(end));
+}
+
+}  // namespace
+
+bool UsingPostgres() {
+    const char* storage = std::getenv("NIMBO_TEST_STORAGE");
+    const char* dir = std::getenv("NIMBO_TEST_PG_DIR");
+    return (storage && std::string(storage) == "postgres") || (dir && *dir);
+}
+
+std::string StorageUnavailable() { return UsingPostgres() ? PgCluster::Instance().Missing() : std::string(); }
+
+std::string NewPostgresDatabase() {
+    if (!StorageUnavailable().empty()) return {};
+    if (const std::string& problem = PgCluster::Instance().Problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return {};
+    }
+    static std::atomic<int> s_counter{0};
+    const std::string name = "nimbo_" + std::to_string(::getpid()) + "_" + std::to_string(++s_counter);
+    if (!Maintain("CREATE DATABASE " + name)) return {};
+    return WithDatabase(PgCluster::Instance().Url(), name);
+}
+
+void DropPostgresDatabase(const std::string& url) {
+    const std::size_t start = url.find("///") + 3;
+    const std::string name = url.substr(start, url.find('?', start) - start);
+    Maintain("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 }
 
 int RunServerOnce(const std::vector<std::string>& args, std::string& stderrText) {

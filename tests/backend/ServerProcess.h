@@ -39,6 +39,11 @@ public:
 
     /// Pass --admin-token at the next Start.
     bool withAdminToken = true;
+    /// The --db value: set at the first Start (a file in the data folder, or a fresh PostgreSQL database
+    /// when the suites run on PostgreSQL) unless given; another server sharing the database copies it.
+    std::string database;
+    /// The --secret file (passed on PostgreSQL; on SQLite the server's default, beside the file).
+    std::string secret;
 
     /// Starts the server with --port 0, the fixture's paths, --admin-token and `extraArgs` (which may
     /// repeat a flag to override it). `env` entries ("NAME=value") are added to its environment.
@@ -61,9 +66,22 @@ public:
 
 private:
     std::string m_dataDir;
+    bool m_ownsDatabase = false;  // the PostgreSQL database was made for this process and is dropped with it
     pid_t m_pid = -1;
     int m_port = 0;
 };
+
+/// True when the suites run against PostgreSQL (NIMBO_TEST_STORAGE=postgres, or NIMBO_TEST_PG_DIR set by
+/// the ctest run) rather than SQLite files.
+bool UsingPostgres();
+/// Empty when the chosen storage can be used; otherwise why not (the suites skip with this text).
+/// PostgreSQL: the cluster of NIMBO_TEST_PG_DIR (started by the ctest fixture), or else one throwaway
+/// cluster started for this process on first use and stopped when it exits.
+std::string StorageUnavailable();
+/// A fresh, empty database on the test cluster, as a URL; empty when PostgreSQL is unavailable.
+std::string NewPostgresDatabase();
+/// Drops a database NewPostgresDatabase made (its servers must have stopped).
+void DropPostgresDatabase(const std::string& url);
 
 /// Runs the binary with `args` to its end (10 s at most); returns the exit status and its stderr.
 int RunServerOnce(const std::vector<std::string>& args, std::string& stderrText);

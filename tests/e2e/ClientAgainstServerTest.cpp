@@ -27,6 +27,7 @@ namespace {
 class ClientAgainstServer : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const std::string why = NimboTest::StorageUnavailable(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(NimboTest::WriteFile(nimbo.SettingsPath(), R"({"gameID": "quibblet", "abGroup": "e2e"})"));
         ASSERT_TRUE(nimbo.Start()) << nimbo.LastLog();
         Engine::Application::SetPersistentDataPath(clientDir.Path());

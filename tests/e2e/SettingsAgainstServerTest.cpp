@@ -41,6 +41,7 @@ constexpr const char* DOC_B = R"({"gameID": "quibblet", "abGroup": "B", "ratings
 class SettingsAgainstServer : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const std::string why = NimboTest::StorageUnavailable(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(NimboTest::WriteFile(nimbo.SettingsPath(), DOC_A));
         ASSERT_TRUE(nimbo.Start()) << nimbo.LastLog();
         Engine::Clock::SetFakeMs(RealNowMs());
