@@ -291,7 +291,7 @@ Database::Lease PostgresDatabase::Read() {
     return MakeLease(std::move(connection));
 }
 
-bool PostgresDatabase::Write(const WriteWork& work, Durability /*durability: every commit is synchronous*/) {
+bool PostgresDatabase::Write(const WriteWork& work, Durability durability) {
     ++m_writing;
     bool ok = false;
     for (int attempt = 0; attempt < MAX_ATTEMPTS && !ok; ++attempt) {
@@ -299,6 +299,12 @@ bool PostgresDatabase::Write(const WriteWork& work, Durability /*durability: eve
         if (!db) break;
         auto& pg = static_cast<PgConnection&>(*db);
         if (!pg.Exec("BEGIN")) continue;
+        // Normal: the commit is answered before the database server has flushed it (it is in the server, so a
+        // crash of this process loses nothing); Full waits for the flush.
+        if (durability == Durability::Normal && !pg.Exec("SET LOCAL synchronous_commit TO OFF")) {
+            pg.Exec("ROLLBACK");
+            continue;
+        }
         bool done = false;
         try {
             done = work(pg);

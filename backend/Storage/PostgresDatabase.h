@@ -4,8 +4,9 @@
 // Connections come from a pool of at most MAX_CONNECTIONS per process (a caller waits for a free one beyond
 // that, so three servers stay well inside the server's default connection limit). Statements are prepared
 // once per connection (the ?N parameters of the shared SQL texts become $N) and run with their values as
-// parameters. Every Write is one transaction of its own at READ COMMITTED, committed with the server's
-// synchronous commit before the caller is answered; a unit that loses a serialization race or a deadlock
+// parameters. Every Write is one transaction of its own at READ COMMITTED; a Durability::Full one is
+// answered once the database server has flushed its commit, a Normal one (synchronous_commit off) once the
+// server holds it. A unit that loses a serialization race or a deadlock
 // with another server is run again (up to MAX_ATTEMPTS times). Exactly-once and newest-wins rules are
 // constraints and conditional upserts, which PostgreSQL re-checks against the newest committed row.
 //
