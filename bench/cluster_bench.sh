@@ -2,7 +2,8 @@
 # nimbo-server behind nginx: one server on SQLite, one and three servers on one PostgreSQL, in the same run.
 #   bench/cluster_bench.sh [BUILD_DIR]           (default: build)
 # Environment: DURATION (seconds per measurement, default 10), CONNECTIONS (default 64), WRK_THREADS
-#              (default 4), BODIES (distinct signed analytics uploads per setup, default 100000).
+#              (default 4), BODIES (distinct signed analytics uploads per setup, default 100000),
+#              SETUPS (default "sqlite:1 postgres:1 postgres:3"; NIMBO_SERVER=path runs another binary).
 # Each setup is started by scripts/cluster.sh; wrk sends the signed GET "games-settings" and then signed POST
 # "analytics_events" uploads (bench/server_bench_analytics.lua) through nginx. Prints requests/s, p99 and
 # non-2xx answers for each.
@@ -25,6 +26,7 @@ if [ "${1:-}" = "--measure" ]; then
     printf '%-22s %-16s %12s %10s %8s\n' "$label" "$name" "$rps" "$p99" "${errors:-0}"
   }
   measure "GET settings" "$(cat "$work/get_url")"
+  measure "GET users" "$(cat "$work/users_url")"
   NIMBO_BENCH_BODIES="$work/bodies." NIMBO_BENCH_PATH="$(cat "$work/post_path")" \
     measure "POST analytics" -s "$ROOT/bench/server_bench_analytics.lua" "$NIMBO_URL"
   exit 0
@@ -36,6 +38,8 @@ export BODIES="${BODIES:-100000}"
 command -v wrk >/dev/null || { echo "cluster_bench: wrk is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 echo "nginx in front, $CONNECTIONS connections, ${DURATION}s each, $(nproc) cores"
 printf '%-22s %-16s %12s %10s %8s\n' "setup" "request" "req/s" "p99" "non-2xx"
-"$ROOT/scripts/cluster.sh" --build "$BUILD" --storage sqlite --servers 1 -- "$0" --measure "sqlite, 1 server"
-"$ROOT/scripts/cluster.sh" --build "$BUILD" --storage postgres --servers 1 -- "$0" --measure "postgres, 1 server"
-"$ROOT/scripts/cluster.sh" --build "$BUILD" --storage postgres --servers 3 -- "$0" --measure "postgres, 3 servers"
+for setup in ${SETUPS:-sqlite:1 postgres:1 postgres:3}; do
+  storage="${setup%%:*}" servers="${setup##*:}"
+  "$ROOT/scripts/cluster.sh" --build "$BUILD" --storage "$storage" --servers "$servers" -- \
+    "$0" --measure "$storage, $servers server(s)"
+done

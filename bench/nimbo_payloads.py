@@ -6,6 +6,7 @@
 Registers one player at BASE_URL (its URL is also the one the requests are signed for) and writes into WORK_DIR:
   player          "<player id> <creation key>"
   get_url         the signed GET "games-settings" URL
+  users_url       the signed GET "users"/<player id> URL (the player's own record)
   post_path       "/analytics_events?auth_player_id=..." (the path and query of every upload)
   bodies.N        BODIES signed analytics uploads, one JSON payload a line, spread over THREADS files (wrk)
 """
@@ -40,11 +41,20 @@ def register(base):
     return inner["resources"]["order"][0], inner["resources"]["creation_key"]
 
 
-def settings_url(base, key, player):
-    get = payload(base, key, player, "games-settings", {"limit": 1000, "sort_by": "new"}, 2)
+def get_url(base, key, player, endpoint, args):
+    """A signed GET as the client sends it: the payload in the query string."""
+    get = payload(base, key, player, endpoint, args, 2)
     query = "&".join(urllib.parse.quote(k, safe="") + "=" + urllib.parse.quote("null" if v is None else str(v), safe="")
                      for k, v in get.items())
-    return base + "games-settings?" + query
+    return base + endpoint + "?" + query
+
+
+def settings_url(base, key, player):
+    return get_url(base, key, player, "games-settings", {"limit": 1000, "sort_by": "new"})
+
+
+def users_url(base, key, player):
+    return get_url(base, key, player, "users/" + player, {"limit": 1000, "sort_by": "new", "player_ids": [player]})
 
 
 def upload(base, key, player, n):
@@ -62,6 +72,7 @@ def main():
     player, key = register(base)
     open(work + "/player", "w").write(player + " " + key)
     open(work + "/get_url", "w").write(settings_url(base, key, player))
+    open(work + "/users_url", "w").write(users_url(base, key, player))
     open(work + "/post_path", "w").write("/analytics_events?auth_player_id=" + player)
     outs = [open("%s/bodies.%d" % (work, t), "w") for t in range(threads)]
     for n in range(count):

@@ -4,7 +4,7 @@
 #   bench/wal_bound.sh [BUILD_DIR]     Environment: DURATION (default 60), CONNECTIONS (64), WRK_THREADS (4),
 #                                      BODIES (distinct uploads, default 400000)
 # Prints the largest WAL seen, the database size and the write rate; exit status 1 when the WAL ever passed
-# its bound (the 16 MiB truncation threshold plus one group commit, taken as 32 MiB).
+# its bound (the 64 MiB checkpoint threshold plus one group commit, taken as 96 MiB).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ "${1:-}" = "--measure" ]; then
@@ -29,7 +29,7 @@ if [ "${1:-}" = "--measure" ]; then
   echo "analytics uploads: $rps req/s for ${DURATION}s ($CONNECTIONS connections)"
   echo "largest WAL: $((max / 1024)) KiB; database file: $(( $(stat -c %s "$NIMBO_DB") / 1024 )) KiB;" \
        "WAL now: $(( $(stat -c %s "$wal" 2>/dev/null || echo 0) / 1024 )) KiB"
-  [ "$max" -le $((32 << 20)) ] || { echo "the WAL passed its bound" >&2; exit 1; }
+  [ "$max" -le $((96 << 20)) ] || { echo "the WAL passed its bound" >&2; exit 1; }
   exit 0
 fi
 export DURATION="${DURATION:-60}" CONNECTIONS="${CONNECTIONS:-64}" WRK_THREADS="${WRK_THREADS:-4}"

@@ -76,7 +76,9 @@ SERVER_URLS=()
 UPSTREAMS=""
 for n in $(seq "$SERVERS"); do
   port="$(free_port)"
-  "$SERVER" --port "$port" --db "$DB" --secret "$DIR/server.key" --content "$DIR/content" \
+  secret=()
+  [ "$STORAGE" = postgres ] && secret=(--secret "$DIR/server.key")  # SQLite: the default, beside the file
+  "$SERVER" --port "$port" --db "$DB" "${secret[@]}" --content "$DIR/content" \
     --admin-token "$TOKEN" >"$DIR/server-$n.out" 2>"$DIR/server-$n.log" &
   PIDS+=($!)
   for _ in $(seq 200); do grep -q '^listening on ' "$DIR/server-$n.out" 2>/dev/null && break; sleep 0.05; done

@@ -96,7 +96,7 @@ public:
         // switches to FULL for the commits that must survive a power loss. Foreign keys keep consents tied to
         // existing players.
         static const std::string limit =
-            "PRAGMA journal_size_limit=" + std::to_string(SqliteDatabase::WAL_TRUNCATE_BYTES);
+            "PRAGMA journal_size_limit=" + std::to_string(SqliteDatabase::WAL_RESTART_BYTES);
         if (!connection->Exec("PRAGMA journal_mode=WAL") || !connection->Exec("PRAGMA synchronous=NORMAL") ||
             !connection->Exec("PRAGMA foreign_keys=ON") || !connection->Exec(limit.c_str())) {
             error = connection->LastError();
@@ -275,7 +275,7 @@ void SqliteDatabase::WriterLoop() {
             }
         }
         if (idle) {
-            if (WalBytes() > 0) Truncate();
+            if (WalBytes() > 0) CheckpointAll(SQLITE_CHECKPOINT_TRUNCATE);
             continue;
         }
         Commit(batch);
@@ -286,15 +286,15 @@ void SqliteDatabase::WriterLoop() {
         m_depth -= batch.size();
         m_finished.notify_all();
         batch.clear();
-        if (WalBytes() > WAL_TRUNCATE_BYTES) Truncate();
+        if (WalBytes() > WAL_RESTART_BYTES) CheckpointAll(SQLITE_CHECKPOINT_RESTART);
     }
 }
 
-void SqliteDatabase::Truncate() {
-    // Waits (busy handler) for the readers still on older pages, copies the rest of the log and empties it.
+void SqliteDatabase::CheckpointAll(int mode) {
+    // Waits (busy handler) for the readers still on older pages and copies the rest of the log; the next
+    // commit then writes the log from its start (RESTART), or the log is emptied (TRUNCATE).
     int logFrames = 0, copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(m_writer->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
-                                             &copied);
+    const int rc = sqlite3_wal_checkpoint_v2(m_writer->Handle(), nullptr, mode, &logFrames, &copied);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) LogError(std::string("checkpoint: ") + m_writer->LastError());
 }
 

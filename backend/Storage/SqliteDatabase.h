@@ -11,10 +11,13 @@
 // (they survive a crash of the process; a power loss may take the last ones).
 //
 // The write-ahead log stays bounded: a checkpointer thread folds it into the database file twice a second
-// without waiting for anyone (PASSIVE), and the writer truncates it (checkpoint TRUNCATE, between commits)
-// whenever it has grown past WAL_TRUNCATE_BYTES or the writer has been idle for a second. The log therefore
-// stays below WAL_TRUNCATE_BYTES plus one group commit's pages; journal_size_limit keeps the file from
-// staying large after a log restart.
+// without waiting for anyone (PASSIVE), and between commits the writer finishes the checkpoint and starts
+// the log again from its beginning (checkpoint RESTART) whenever it has grown past WAL_RESTART_BYTES, or
+// empties it (TRUNCATE) once the writer has been idle for a second. The log therefore stays below
+// WAL_RESTART_BYTES plus one group commit's pages (at most MAX_UNITS_PER_COMMIT writes); journal_size_limit
+// cuts the file back to WAL_RESTART_BYTES at a restart. Restarting rather than truncating under load keeps
+// the file's blocks allocated, and the threshold is large enough that the writer pauses for a checkpoint a
+// few times a minute rather than every second.
 //
 // Ownership: owns its connections, the writer thread and the checkpointer thread.
 #include <atomic>
@@ -34,8 +37,8 @@ class SqliteConnection;
 /// A SQLite database file.
 class SqliteDatabase final : public Database {
 public:
-    /// The log size past which the writer truncates it, bytes.
-    static constexpr int64_t WAL_TRUNCATE_BYTES = 16 << 20;
+    /// The log size past which the writer restarts it, bytes.
+    static constexpr int64_t WAL_RESTART_BYTES = 64 << 20;
     /// The most units one commit takes.
     static constexpr std::size_t MAX_UNITS_PER_COMMIT = 64;
 
@@ -70,7 +73,8 @@ private:
     void WriterLoop();
     void CheckpointLoop(SqliteConnection& connection);
     void Commit(const std::vector<PendingWrite*>& batch);
-    void Truncate();
+    /// Checkpoints the whole log; `mode` SQLITE_CHECKPOINT_RESTART or SQLITE_CHECKPOINT_TRUNCATE.
+    void CheckpointAll(int mode);
 
     std::string m_path;
     std::mutex m_poolMutex;

@@ -27,6 +27,8 @@ TEST(ServerCommandLine, UnknownFlagIsAOneLineErrorWithStatus2) {
     EXPECT_EQ(RunServerOnce({"--port", "99999"}, err), 2);
     EXPECT_EQ(RunServerOnce({"--db"}, err), 2);
     EXPECT_EQ(RunServerOnce({"--cert", "cert.pem"}, err), 2) << "a certificate needs its key";
+    EXPECT_EQ(RunServerOnce({"--db", "postgresql:///nimbo"}, err), 2) << "servers sharing a database share a secret";
+    EXPECT_NE(err.find("--secret"), std::string::npos) << err;
     EXPECT_EQ(RunServerOnce({"--help"}, err), 0);
 }
 

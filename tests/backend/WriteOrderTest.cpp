@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sqlite3.h>
+
+#include "backend/Storage/Migrations.h"
 #include "tests/backend/BackendFixture.h"
 
 namespace NimboTest {
@@ -93,6 +96,7 @@ TEST_F(WriteOrderTest, ReadsDoNotWrite) {
     // Let the registration's own bookkeeping settle, then read many times within the flush interval.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const int64_t writesBefore = Stats()["writes_committed"].GetInt64(-1);
+    const auto start = std::chrono::steady_clock::now();
     int64_t updatedOn = -1;
     for (int i = 0; i < 100; ++i) {
         const JsonTable self = FirstHit(alice.GetSelf());
@@ -100,7 +104,8 @@ TEST_F(WriteOrderTest, ReadsDoNotWrite) {
         EXPECT_EQ(self.GetInt64("updated_on"), updatedOn) << "a read is no change of the record";
     }
     const int64_t writes = Stats()["writes_committed"].GetInt64(-1) - writesBefore;
-    EXPECT_LE(writes, 2) << "100 reads cost at most the once-a-second bookkeeping write, not one write each";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(writes, seconds.count() + 2) << "100 reads cost the once-a-second bookkeeping write, not one write each";
     // The reads are still noted: last_active moved (shown at once, written with the next flush).
     EXPECT_GT(FirstHit(alice.GetSelf()).GetInt64("last_active"), before);
 }
@@ -162,6 +167,51 @@ TEST_F(WriteOrderTest, OnlineBackupRestoresToAServingCopy) {
     ASSERT_EQ(self.code, 200) << self.raw;
     EXPECT_EQ(FirstHit(self).GetString("country"), "NL");
     EXPECT_EQ(restored.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace NimboTest
+
+namespace NimboTest {
+namespace {
+
+// A database file as the first schema left it (version 1, rows in it) is brought up to date in place and
+// served: its players still sign, their consents keep their order.
+TEST_F(WriteOrderTest, FirstSchemaFileIsUpgradedInPlace) {
+    if (UsingPostgres()) GTEST_SKIP() << "the upgrade of a SQLite file";
+    ASSERT_EQ(server.Stop(), 0);
+    TempDir old;
+    const std::string file = old.Path() + "/nimbo.db";
+    const std::string id = "0123456789abcdef01234567";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string rows =
+        std::string(Nimbo::Migrations::Step(0, Nimbo::SqlDialect::Sqlite)) +
+        "INSERT INTO players (object_id, install_id, game_edition_id, game_edition_version, country, created_on, "
+        "updated_on, last_active) VALUES ('" + id + "', 'old-install', 'android', '1.0', 'SE', 1, 2, 3);"
+        "INSERT INTO consent_records VALUES ('rec', '" + id + "', 1, 2);"
+        "INSERT INTO consents VALUES ('rec', 'zeta', 'consented', 5);"
+        "INSERT INTO consents VALUES ('rec', 'alpha', 'refused', 6);"
+        "PRAGMA user_version = 1;";
+    ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    // The server secret the old server kept beside the file, so the test knows the player's creation key.
+    const std::string secret(64, 'a');
+    ASSERT_TRUE(WriteFile(file + ".key", secret + "\n"));
+
+    server.database = file;
+    ASSERT_TRUE(server.Start()) << server.LastLog();
+    NimboTestClient client = NewClient();
+    client.playerId = id;
+    client.creationKey = NimboTestClient::Sign(secret, "nimbo creation key\n" + id);
+    const Answer self = client.GetSelf();
+    ASSERT_EQ(self.code, 200) << self.raw;
+    EXPECT_EQ(FirstHit(self).GetString("country"), "SE");
+    const JsonTable& record = self.resources.GetTable("helper_objects")->ValueAt(0).AsTable();
+    EXPECT_EQ((*record.GetList("consents"))[0]["consent_id"].GetString(), "zeta") << "first given, first listed";
+    // And the new write order applies to it: an old request does not roll the country back.
+    ASSERT_EQ(client.Do(Put(id, JsonTable{{"country", JsonValue("NO")}}, T + 10)).code, 203);
+    EXPECT_EQ(FirstHit(client.Do(Put(id, JsonTable{{"country", JsonValue("SE")}}, T))).GetString("country"), "NO");
 }
 
 }  // namespace
