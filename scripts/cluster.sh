@@ -47,8 +47,10 @@ DIR="$(mktemp -d "${TMPDIR:-/tmp}/nimbo-cluster-XXXXXX")"
 chmod 0755 "$DIR"
 PIDS=()
 NGINX_STARTED=""
+SLEEP_PID=""
 cleanup() {
   trap - EXIT INT TERM
+  [ -n "$SLEEP_PID" ] && kill "$SLEEP_PID" 2>/dev/null || true
   [ -n "$NGINX_STARTED" ] && nginx -p "$DIR/nginx" -c nginx.conf -s quit 2>/dev/null || true
   for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -139,4 +141,7 @@ if [ $# -gt 0 ]; then
 fi
 echo "cluster: $SERVERS nimbo-server(s) on $STORAGE behind nginx at $NIMBO_URL"
 echo "cluster: admin token $TOKEN (loopback only); logs in $DIR; Ctrl-C stops everything"
-while true; do sleep 3600; done
+# Waiting on a background sleep lets a TERM be handled at once; the cleanup ends the sleep too.
+sleep infinity &
+SLEEP_PID=$!
+wait "$SLEEP_PID"

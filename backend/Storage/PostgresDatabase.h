@@ -2,7 +2,7 @@
 // The PostgreSQL storage (libpq): several nimbo-server processes share one database.
 //
 // Connections come from a pool of at most MAX_CONNECTIONS per process (a caller waits for a free one beyond
-// that, so three servers stay well inside the server's default connection limit). Statements are prepared
+// that, so three servers stay inside the database server's default limit of 100). Statements are prepared
 // once per connection (the ?N parameters of the shared SQL texts become $N) and run with their values as
 // parameters. Every Write is one transaction of its own at READ COMMITTED; a Durability::Full one is
 // answered once the database server has flushed its commit, a Normal one (synchronous_commit off) once the
@@ -29,7 +29,7 @@ namespace Nimbo {
 class PostgresDatabase final : public Database {
 public:
     /// The most connections one process keeps open.
-    static constexpr std::size_t MAX_CONNECTIONS = 16;
+    static constexpr std::size_t MAX_CONNECTIONS = 32;
     /// How often a unit is tried when it keeps losing serialization races.
     static constexpr int MAX_ATTEMPTS = 5;
 

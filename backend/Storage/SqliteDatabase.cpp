@@ -348,7 +348,6 @@ bool SqliteDatabase::Backup(const std::string& path, const std::string& out, std
         error = "no database at " + path;
         return false;
     }
-    std::string ignored;
     auto source = SqliteConnection::Open(path, SQLITE_OPEN_READONLY, error);
     if (!source) return false;
     const std::string partial = out + ".partial";
