@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "core/Debugger.h"
+#include "core/DurableFile.h"
 #include "core/JsonSerializer.h"
 #include "core/TimeUtils.h"
 #include "engine/Application.h"
@@ -31,40 +31,13 @@ std::string PathIn(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
+bool Exists(const std::string& path) { return ZDCore::Utils::DurableFile::Exists(path); }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
-}
+std::optional<std::string> ReadFile(const std::string& path) { return ZDCore::Utils::DurableFile::Read(path); }
 
 void RemoveFile(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 std::string Gz(int generation) {
@@ -416,19 +389,17 @@ bool ServerCache::ProcessFileCacheWrite(const std::string& dataPath, const std::
     const std::string tmp = gz1 + ".tmp";
     auto fail = [&](const std::string& why) {
         ::unlink(tmp.c_str());
-        Debugger::Error("Failed to serialize. Reason: " + why + ": " + std::strerror(errno), Subsystem::Server);
+        Debugger::Error("Failed to serialize. Reason: " + why, Subsystem::Server);
         return false;
     };
     std::error_code ec;
     if (!dataPath.empty()) std::filesystem::create_directories(dataPath, ec);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("cannot create " + tmp);
-    const bool written = WriteAll(fd, framed) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) return fail("cannot write " + tmp);
+    std::string error;
+    if (!ZDCore::Utils::DurableFile::WriteSynced(tmp, framed, error)) return fail(error);
     // Only now, with the new generation whole on disk, does the current one move aside.
-    if (Exists(gz1) && ::rename(gz1.c_str(), gz2.c_str()) != 0) return fail("cannot move " + gz1);
-    if (::rename(tmp.c_str(), gz1.c_str()) != 0) return fail("cannot rename " + tmp);
-    SyncFolder(dataPath);
+    if (Exists(gz1) && ::rename(gz1.c_str(), gz2.c_str()) != 0) return fail("cannot move " + gz1 + ": " + std::strerror(errno));
+    if (::rename(tmp.c_str(), gz1.c_str()) != 0) return fail("cannot rename " + tmp + ": " + std::strerror(errno));
+    ZDCore::Utils::DurableFile::SyncFolder(dataPath);
     return true;
 }
 
