@@ -105,7 +105,7 @@ std::string CacheSerializer::Serialize() const {
         if (!record) continue;
         std::optional<std::string> type = Requests::ServerObjectFactory::GetObjectType(typeid(*record));
         if (!type) continue;
-        std::optional<std::string> json = ZDCore::Utils::JsonSerializer::JsonEncode(JsonValue(record->GenerateHashTable(false)));
+        std::optional<std::string> json = ZDCore::Utils::JsonSerializer::JsonEncode(JsonValue(record->GenerateCacheTable()));
         if (!json) continue;
         objects.push_back({&id, {std::move(*type), std::move(*json)}});
     }

@@ -1,6 +1,7 @@
 #include "backend/Handlers/AdminHandler.h"
 
 #include "backend/Envelope.h"
+#include "backend/Handlers/AdminAnalyticsEvents.h"
 #include "backend/Handlers/GdprHandler.h"
 #include "backend/Ids.h"
 #include "core/Crypto.h"
@@ -49,6 +50,8 @@ HttpResponse AdminHandler::Handle(const HttpRequest& request) {
     if (path == "/admin/stats" && method == "GET") return Stats();
     if (path == "/admin/reload" && method == "POST") return Reload();
     if (path == "/admin/consent" && method == "POST") return SetConsent(request);
+    if (path == AdminAnalyticsEvents::PATH && method == "GET" && m_parts.database)
+        return AdminAnalyticsEvents::List(*m_parts.database, request);
     return Envelope::ErrorResponse(404, "no such admin route");
 }
 

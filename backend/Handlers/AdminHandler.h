@@ -12,6 +12,7 @@
 //   POST   /admin/reload   reads the settings document and the cross-promotion list again
 //   POST   /admin/consent  {"player_id", "consent_list": [...]} sets consents as the operator (any status,
 //                           e.g. "admin_revoked"), whatever their device times
+//   GET    /admin/analytics_events[?player_id=ID]  the stored analytics events (AdminAnalyticsEvents.h)
 //
 // Ownership: borrows everything it reports on or changes. Thread-safe.
 #include <string>
@@ -37,6 +38,7 @@ public:
         AnalyticsStore& analytics;
         SettingsHandler& settings;
         CrossPromotionHandler& crossPromotion;
+        Database* database = nullptr;  ///< for the analytics listing (absent: that route answers 404)
     };
 
     /// `token`: the admin token (not empty).
