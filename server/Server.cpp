@@ -590,6 +590,9 @@ void Server::ProcessRedirect() {
 
 void Server::ShowForceUpgradePopUp() {
     const Engine::Template* popup = m_delegate ? m_delegate->GetForceUpgradePopUp() : nullptr;
+    Debugger::Warning(std::string("backend: this app version is too old (HTTP 426); the queue pauses") +
+                          (popup ? " behind the force-upgrade popup" : " (no force-upgrade popup configured)"),
+                      Subsystem::Server);
     if (!popup) return;
     if (ForceUpgradePresenter())
         ForceUpgradePresenter()(popup);
