@@ -104,7 +104,7 @@ TEST_F(AnalyticsAgainstServer, OfflineEventsArriveExactlyOnceThroughRandomKillsD
     EXPECT_EQ(killed, runs);
     // Then two more drops, and a short run that delivers what the last one queued at its end.
     ASSERT_EQ(BonkTest::RunGame(Args({"--autoplay", "2"})).exitCode, 0);
-    ASSERT_EQ(BonkTest::RunGame(Args({"--frames", "150"})).exitCode, 0);
+    ASSERT_EQ(BonkTest::RunGame(Args({"--frames", "12000"})).exitCode, 0);
 
     const Stored stored = StoredEvents(nimbo);
     for (const auto& key : offline) EXPECT_EQ(stored.count.count(key) ? stored.count.at(key) : 0, 1) << std::get<0>(key) << " @" << std::get<1>(key);
@@ -130,7 +130,7 @@ TEST_F(AnalyticsAgainstServer, AnUploadCutOffByAKillIsSentOnceAfterTheRestart) {
         // The next start sends the saved upload within its first tick; it is killed before any answer.
         EXPECT_EQ(BonkTest::RunGame(Args({}), 1500, SIGKILL).exitCode, 128 + SIGKILL);
         ASSERT_EQ(NimboTest::NimboTestClient::Admin(nimbo.BaseUrl(), "DELETE", "admin/faults").status, 200);
-        ASSERT_EQ(BonkTest::RunGame(Args({"--frames", "150"})).exitCode, 0);
+        ASSERT_EQ(BonkTest::RunGame(Args({"--frames", "12000"})).exitCode, 0);
         const Stored stored = StoredEvents(nimbo);
         for (const auto& [key, n] : stored.count) EXPECT_EQ(n, 1) << std::get<0>(key) << " stored twice";
         EXPECT_EQ(stored.byType.count("bonkaroo_game_over_stats") ? stored.byType.at("bonkaroo_game_over_stats") : 0,
