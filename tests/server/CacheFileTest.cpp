@@ -222,6 +222,7 @@ TEST_F(CacheFileTest, FirstStartReadsTheJsonCacheAndTheFirstPauseWritesTheBinary
     Engine::Application::SetAssetsPath(m_dir + "/no-assets");  // no shipped binary cache
     StoreRegisteredPlayer();
     Engine::Preferences::SetString("authGameEditionVersion", Engine::Application::Version());
+    Engine::Preferences::Save();
     Server& s = MakeServer();
     Engine::Application::SetAssetsPath(oldAssets);
     EXPECT_EQ(s.GetObjectFromCache<Bank>("b")->balances->at("coin"), 5);
@@ -232,7 +233,9 @@ TEST_F(CacheFileTest, FirstStartReadsTheJsonCacheAndTheFirstPauseWritesTheBinary
     EXPECT_EQ(answer->GetHit<Bank>("b")->balances->at("coin"), 5);
     s.OnApplicationPause(true);
     EXPECT_TRUE(fs::exists(Path("nimbo_cache.dat.gz1")));
-    EXPECT_EQ(Restart().GetServerCache().GetRequest("k")->GetCreationKey(), "ck");
+    ResponsePtr again = Restart().GetServerCache().GetRequest("k");
+    ASSERT_TRUE(again) << "the stored answer did not survive the binary cache";
+    EXPECT_EQ(again->GetCreationKey(), "ck");
 }
 
 // A child writes complete generations (every record carries the generation number) until it is killed;
