@@ -168,6 +168,23 @@ TEST_F(CacheFileTest, RequestsMarkedToRetryFromDiskAreSentOnceAfterARestartInQue
     (void)again;
 }
 
+TEST_F(CacheFileTest, SavedRequestsAreRestoredInTheOrderOfTheirNumberNotOfTheirKeyText) {
+    StoreRegisteredPlayer();
+    Engine::Preferences::SetString("authGameEditionVersion", Engine::Application::Version());
+    Engine::Preferences::Save();
+    CacheSerializer record;
+    for (int n : {10, 2, 1, 0}) {
+        ZDServer::Requests::Request request = ZDServer::Requests::Request::Make("POST", "analytics_events", JsonTable{{"n", n}});
+        record.localCache.emplace_back("saved_request_" + std::to_string(n), request);
+    }
+    std::string error;
+    ASSERT_TRUE(ZDCore::Utils::DurableFile::Replace(Path("nimbo_cache.dat.gz1"), *CacheSerializer::Frame(record.Serialize()), error));
+    Server& s = MakeServer();
+    std::vector<int> order;
+    for (const auto& [key, item] : s.GetRequestQueue()) order.push_back(item->request.requestData.args->GetInt32("n"));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 10}));
+}
+
 TEST_F(CacheFileTest, AVersionChangeKeepsOnlyBankAndInventoryOfTheOldCache) {
     StoreRegisteredPlayer();
     Server& s = MakeServer();
