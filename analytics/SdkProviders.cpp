@@ -11,7 +11,7 @@
 
 namespace ZDAnalytics::Analytics {
 
-FacebookProvider::FacebookProvider() : Provider(NAME) {
+FacebookProvider::FacebookProvider() : StartOnlyProvider(NAME) {
     Platform::SocialSdk::Init([this] { FBInitCallback(); });
 }
 
@@ -42,9 +42,9 @@ void FacebookProvider::LogEventInternal(const std::string& eventName, const Even
     Platform::SocialSdk::LogAppEvent(eventName, std::nullopt, map);
 }
 
-GAProvider::GAProvider() : Provider(NAME) { Platform::GameAnalyticsSdk::Initialize(); }
+GAProvider::GAProvider() : StartOnlyProvider(NAME) { Platform::GameAnalyticsSdk::Initialize(); }
 
-TenjinProvider::TenjinProvider() : Provider(NAME) {
+TenjinProvider::TenjinProvider() : StartOnlyProvider(NAME) {
     const char* key = std::getenv(API_KEY_SETTING);
     const std::string apiKey = key ? key : "";
     bool valid = apiKey.size() == 32;

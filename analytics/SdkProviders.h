@@ -11,49 +11,43 @@
 
 namespace ZDAnalytics::Analytics {
 
-/// App events of the social SDK.
-class FacebookProvider : public Provider {
+/// A provider whose SDK takes nothing but its start: every operation does nothing.
+class StartOnlyProvider : public Provider {
 public:
-    static constexpr const char* NAME = "Facebook";
-    FacebookProvider();
+    using Provider::Provider;
     void StartSession() override {}
     void FlushSession() override {}
-    void LogAdEventInternal(const std::string& eventName) override;
-    void LogEventInternal(const std::string& eventName, const EventParameters& parameters) override;
+    void LogAdEventInternal(const std::string&) override {}
+    void LogEventInternal(const std::string&, const EventParameters&) override {}
     void LogErrorEventInternal(const std::string&, const std::string&) override {}
     void StartTimedEventInternal(const std::string&, const EventParameters&) override {}
     void StopTimedEventInternal(const std::string&) override {}
+};
+
+/// App events of the social SDK (sessions, errors and timed events do nothing).
+class FacebookProvider : public StartOnlyProvider {
+public:
+    static constexpr const char* NAME = "Facebook";
+    FacebookProvider();
+    void LogAdEventInternal(const std::string& eventName) override;
+    void LogEventInternal(const std::string& eventName, const EventParameters& parameters) override;
     /// The SDK reported itself ready: the app is activated.
     void FBInitCallback();
 };
 
 /// Starts the game-analytics SDK.
-class GAProvider : public Provider {
+class GAProvider : public StartOnlyProvider {
 public:
     static constexpr const char* NAME = "GA";
     GAProvider();
-    void StartSession() override {}
-    void FlushSession() override {}
-    void LogAdEventInternal(const std::string&) override {}
-    void LogEventInternal(const std::string&, const EventParameters&) override {}
-    void LogErrorEventInternal(const std::string&, const std::string&) override {}
-    void StartTimedEventInternal(const std::string&, const EventParameters&) override {}
-    void StopTimedEventInternal(const std::string&) override {}
 };
 
 /// Starts the attribution SDK.
-class TenjinProvider : public Provider {
+class TenjinProvider : public StartOnlyProvider {
 public:
     static constexpr const char* NAME = "Tenjin";
     static constexpr const char* API_KEY_SETTING = "BONKAROO_ATTRIBUTION_API_KEY";
     TenjinProvider();
-    void StartSession() override {}
-    void FlushSession() override {}
-    void LogAdEventInternal(const std::string&) override {}
-    void LogEventInternal(const std::string&, const EventParameters&) override {}
-    void LogErrorEventInternal(const std::string&, const std::string&) override {}
-    void StartTimedEventInternal(const std::string&, const EventParameters&) override {}
-    void StopTimedEventInternal(const std::string&) override {}
 };
 
 }  // namespace ZDAnalytics::Analytics
