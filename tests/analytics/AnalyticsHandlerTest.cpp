@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AnalyticsTest : public BonkTest::ServerFixture {
+class AnalyticsHandlerTest : public BonkTest::ServerFixture {
 protected:
     void TearDown() override {
         ZDCore::Umbrella::Instance().Clear();
@@ -45,7 +45,7 @@ protected:
     static NimboProvider& Nimbo(AnalyticsHandler& handler) { return *handler.GetNimboProvider(); }
 };
 
-TEST_F(AnalyticsTest, EventsAreCleanedNumberedAndReachTheProvidersInOrder) {
+TEST_F(AnalyticsHandlerTest, EventsAreCleanedNumberedAndReachTheProvidersInOrder) {
     AnalyticsHandler handler;
     handler.Initialize("");
     ASSERT_EQ(handler.GetProviders().size(), 4u);
@@ -77,7 +77,7 @@ TEST_F(AnalyticsTest, EventsAreCleanedNumberedAndReachTheProvidersInOrder) {
     EXPECT_EQ(Nimbo(handler).GetEventCache().size(), 3u);
 }
 
-TEST_F(AnalyticsTest, AllowAndDenyListsGateEachProvider) {
+TEST_F(AnalyticsHandlerTest, AllowAndDenyListsGateEachProvider) {
     NimboProvider p;
     struct Case {
         std::optional<std::vector<std::string>> allow, deny;
@@ -100,7 +100,7 @@ TEST_F(AnalyticsTest, AllowAndDenyListsGateEachProvider) {
     EXPECT_TRUE(p.CanSendEvent("b"));
 }
 
-TEST_F(AnalyticsTest, WithRecordingOffOnlyMandatoryEventsAreRecorded) {
+TEST_F(AnalyticsHandlerTest, WithRecordingOffOnlyMandatoryEventsAreRecorded) {
     NimboProvider p;
     p.SetLogEvents(false);
     p.SetMandatoryList(std::vector<std::string>{"session_length"});
@@ -110,7 +110,7 @@ TEST_F(AnalyticsTest, WithRecordingOffOnlyMandatoryEventsAreRecorded) {
     EXPECT_EQ(p.GetEventCache()[0].AsTable().GetString("event_type"), "session_length");
 }
 
-TEST_F(AnalyticsTest, WithoutAPlayerIdTheThirtiethEventWritesAPageThatIsSentOnceThereIsOne) {
+TEST_F(AnalyticsHandlerTest, WithoutAPlayerIdTheThirtiethEventWritesAPageThatIsSentOnceThereIsOne) {
     WithBackend();
     Engine::Preferences::SetString("authPlayerId", "");  // the handler below has no id yet
     AnalyticsHandler handler;
@@ -146,7 +146,7 @@ TEST_F(AnalyticsTest, WithoutAPlayerIdTheThirtiethEventWritesAPageThatIsSentOnce
     EXPECT_EQ(QueuedBatches()[2].size(), 30u);
 }
 
-TEST_F(AnalyticsTest, APageThatIsNotAJsonArrayIsRemovedUnsentAndMissingPagesAreSkipped) {
+TEST_F(AnalyticsHandlerTest, APageThatIsNotAJsonArrayIsRemovedUnsentAndMissingPagesAreSkipped) {
     WithBackend();
     std::ofstream(AnalyticLocalStorage::PagePath(0)) << R"({"not": "a list"})";
     std::ofstream(AnalyticLocalStorage::PagePath(2)) << R"([{"event_type": "kept", "device_time_ms": 5}])";
@@ -162,7 +162,7 @@ TEST_F(AnalyticsTest, APageThatIsNotAJsonArrayIsRemovedUnsentAndMissingPagesAreS
     EXPECT_EQ(storage.GetNumPages(), 0);
 }
 
-TEST_F(AnalyticsTest, AReplacedStorageStopsListeningToSettingsUpdates) {
+TEST_F(AnalyticsHandlerTest, AReplacedStorageStopsListeningToSettingsUpdates) {
     auto& updated = ZDGameSettings::GameSettingsEvents::GameSettingsUpdated;
     const std::size_t before = updated.SubscriberCount();
     {
