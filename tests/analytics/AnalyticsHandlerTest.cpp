@@ -10,7 +10,9 @@
 #include "core/DurableFile.h"
 #include "core/JsonSerializer.h"
 #include "core/Umbrella.h"
+#include "game_settings/GameSettings.h"
 #include "game_settings/GameSettingsEvents.h"
+#include "game_settings/GameSettingsManager.h"
 #include "platform/AnalyticsSdkLog.h"
 #include "tests/server/ServerFixture.h"
 
@@ -98,6 +100,53 @@ TEST_F(AnalyticsHandlerTest, AllowAndDenyListsGateEachProvider) {
     }
     p.ClearLists();
     EXPECT_TRUE(p.CanSendEvent("b"));
+}
+
+// Settings whose "analyticsSampling" the handler reads at Initialize.
+struct SamplingSettings : ZDGameSettings::GameSettingsManager::IDelegate {
+    explicit SamplingSettings(std::string_view sampling) {
+        record = std::make_shared<ZDGameSettings::GameSettings>();
+        JsonTable table;
+        table.Set("analyticsSampling", JSON::JsonDecode(sampling));
+        record->ParseResponse(table, true);
+    }
+    std::shared_ptr<ZDGameSettings::GameSettings> GetGameSettings() override { return record; }
+    std::shared_ptr<ZDGameSettings::GameSettings> record;
+};
+
+TEST_F(AnalyticsHandlerTest, SamplingListsFromTheSettingsGateTheNamedProvidersAndTheLaterEntryWins) {
+    SamplingSettings settings(R"({"nimboMandatoryEvents": ["session_length"], "samplingLists": [
+        {"isWhiteList": true, "providers": ["Nimbo"], "events": ["only_this"]},
+        {"isWhiteList": false, "providers": ["Facebook"], "events": ["first_deny"]},
+        {"isWhiteList": false, "providers": ["Facebook"], "events": ["second_deny"]},
+        {"isWhiteList": true, "providers": ["GA"], "events": []}]})");
+    ZDGameSettings::GameSettingsManager manager;
+    manager.Initialise(&settings);
+    ZDCore::Umbrella::Instance().InitialiseGameSettingsUmbrella(&manager);
+    AnalyticsHandler handler;
+    handler.Initialize("");
+    const auto& providers = handler.GetProviders();
+    Provider& nimbo = *providers[0];
+    Provider& ga = *providers[2];
+    Provider& facebook = *providers[3];
+    EXPECT_TRUE(nimbo.CanSendEvent("only_this"));
+    EXPECT_FALSE(nimbo.CanSendEvent("uiscreen"));
+    EXPECT_TRUE(facebook.CanSendEvent("first_deny")) << "the later deny list replaced the earlier one";
+    EXPECT_FALSE(facebook.CanSendEvent("second_deny"));
+    EXPECT_TRUE(facebook.CanSendEvent("uiscreen"));
+    EXPECT_TRUE(ga.CanSendEvent("anything")) << "an entry with no events is skipped";
+
+    // Recording off: the backend provider keeps only the mandatory events (and only those its lists let in).
+    Engine::Preferences::SetInt(AnalyticsHandler::PREF_RECORDANALYTICS, 0);
+    handler.Initialize("");
+    handler.SendEvent("only_this");
+    handler.SendEvent("session_length");
+    EXPECT_TRUE(handler.GetNimboProvider()->GetEventCache().empty());
+    handler.GetNimboProvider()->ClearLists();
+    handler.SendEvent("session_length");
+    handler.SendEvent("uiscreen");
+    ASSERT_EQ(handler.GetNimboProvider()->GetEventCache().size(), 1u);
+    EXPECT_EQ(handler.GetNimboProvider()->GetEventCache()[0].AsTable().GetString("event_type"), "session_length");
 }
 
 TEST_F(AnalyticsHandlerTest, WithRecordingOffOnlyMandatoryEventsAreRecorded) {
