@@ -142,8 +142,9 @@ public:
                            const std::vector<std::string>& diffsToApplyForFrozen);
     /// Applies the shipped difference "Configs/Diffs/" + fileName to the store.
     void LoadAndApplyDiff(const std::string& fileName);
-    /// Builds the record on this (the main) thread and writes it; with `threaded` the file work runs on a
-    /// worker. Answers whether the write succeeded (true at once when threaded).
+    /// Builds the record and its bytes on this (the main) thread and writes them; with `threaded` the file
+    /// work runs on a detached worker under the write lock (the store must outlive it; nothing in this
+    /// program passes true). Answers whether the write succeeded (true at once when threaded).
     bool WriteOutSerializeCache(bool threaded);
     /// The record to write: saved requests, marked answers and marked records (main thread).
     CacheSerializer BuildCacheRecord();
