@@ -25,6 +25,8 @@
 #include "game/GameContent.h"
 #include "game/GameContentParts.h"
 #include "game/ProjectSaveDataInterface.h"
+#include "server/PopupForceUpgrade.h"
+#include "server/ServerInterface.h"
 #include "game/screens/SceneStaging.h"
 #include "game_settings/GameSettingsInterface.h"
 #include "gameplay/Crane.h"
@@ -146,6 +148,9 @@ void BuildMainScene() {
     Engine::GameObject* startUp = Engine::GameObject::Create("Bootstrap");
     auto* saveData = startUp->AddComponent<ProjectSaveDataInterface>();
     auto* coreUI = startUp->AddComponent<ZDCore::CoreUIInterface>();
+    auto* backend = startUp->AddComponent<ZDServer::Server::ServerInterface>();
+    backend->forceUpgradePopUpPath = ZDServer::UI::PopupForceUpgrade::PATH;
+    backend->clientABTestsPath = "Configs/ClientABTests";
     auto* settings =
         startUp->AddComponent<ZDGameSettings::GameSettingsInterface>(ZDGameSettings::GameSettingsScriptable::Load());
 
@@ -164,6 +169,7 @@ void BuildMainScene() {
     ZDCore::Bootstrap::Configuration config;
     config.saveDataInterface = saveData;
     config.coreUIInterface = coreUI;
+    config.serverInterface = backend;
     config.gameSettingsInterface = settings;
     config.sceneExecutionOrder = {world, managers, game};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));

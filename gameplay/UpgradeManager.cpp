@@ -8,6 +8,7 @@
 #include "core/TimeUtils.h"
 #include "core/UseStatsManager.h"
 #include "core/Zandor.h"
+#include "gameplay/ProjectAnalyticsHandler.h"
 #include "core/ui/PopUpBase.h"
 #include "gameplay/BucketGameplay.h"
 #include "game_settings/GameSettings.h"
@@ -19,23 +20,6 @@ namespace {
 std::shared_ptr<ZDGameSettings::GameplaySettings> Gameplay() {
     const auto settings = Zandor::GetGameSettings();
     return settings ? settings->gameplaySettings : nullptr;
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-void SendUpgradeEvent(UpgradeType type, int64_t cost, int level, bool wasFree) {
-    auto* analytics = ZDCore::Umbrella::Instance().Analytics();
-    if (!analytics) return;
-    analytics->SendEvent("upgrade_pressed", ZDAnalytics::Analytics::AnalyticsParams{
-                                                {"level", ZDCore::Utils::JsonValue(static_cast<int32_t>(level))},
-                                                {"cost", ZDCore::Utils::JsonValue(cost)},
-                                                {"upgrade_id", ZDCore::Utils::JsonValue(LowerCase(UpgradeTypeName(type)))},
-                                                {"reward_used", ZDCore::Utils::JsonValue(wasFree)},
-                                            });
 }
 
 }  // namespace
@@ -124,7 +108,7 @@ void UpgradeManager::Upgrade(UpgradeType type, bool wasFree) {
     Zandor::SetInt(BucketGameplay::LEVEL, level, UpgradeTypeName(type));
     Upgraded.Raise(type, level, wasFree);
     m_upgradedThisRun = true;
-    SendUpgradeEvent(type, cost, level, wasFree);
+    ProjectAnalyticsHandler::SendUpgradeEvent(type, cost, level, wasFree);
 }
 
 int64_t UpgradeManager::GetTimeBank() const { return Zandor::GetLong(BucketGameplay::TIME_BANK, 0); }

@@ -2,6 +2,7 @@
 // places, not from this list). A service joining the kit adds its line here, in its folder's order; keep
 // the blank line between entries so that services added in parallel do not touch each other's lines.
 // Because Bootstrap calls this list, every step listed here is linked into every program that starts up.
+#include "analytics/AnalyticsStartUp.h"
 #include "core/StartUp.h"
 #include "game_settings/GameSettingsStartUp.h"
 #include "localisation/LocalisationStartUp.h"
@@ -15,6 +16,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDLocalisation::AddStartUpSteps(table);
 
     ZDGameSettings::AddStartUpSteps(table);
+
+    ZDAnalytics::Analytics::AddStartUpSteps(table);
 }
 
 }  // namespace ZDCore

@@ -1,5 +1,9 @@
 #include "server/BaseServer.h"
 
+#include "core/Umbrella.h"
+#include "core/access/ServerAccess.h"
+#include "server/Request.h"
+
 namespace ZDServer::Requests {
 
 void BaseOptions::UpdateArgs(ZDCore::Utils::JsonTable& args) const {
@@ -14,5 +18,14 @@ void BaseOptions::UpdateArgs(ZDCore::Utils::JsonTable& args) const {
 int32_t BaseServer::s_instanceCounter = 0;
 
 BaseServer::BaseServer(const std::string& typeName) : m_requestGroupId(typeName + std::to_string(s_instanceCounter++)) {}
+
+std::string QueueThroughAccess(const Request& request, const std::string& group, Server::ErrorCallback error,
+                               Server::ResponseCallback success, Server::ResponseCallback cache,
+                               int64_t cacheTimeout) {
+    auto* access = ZDCore::Umbrella::Instance().Server();
+    if (!access) return {};
+    return access->AddRequest(request, group, std::move(error), std::move(success), std::move(cache), cacheTimeout,
+                              -1.f);
+}
 
 }  // namespace ZDServer::Requests

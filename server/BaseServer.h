@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Json.h"
+#include "server/QueueItem.h"
 
 namespace ZDServer::Requests {
 
@@ -57,5 +58,13 @@ protected:
 private:
     static int32_t s_instanceCounter;
 };
+
+struct Request;
+
+/// Queues `request` through the backend access object with no response timeout; answers the queue key, or
+/// "" without a backend client (then no callback ever runs). Main thread.
+std::string QueueThroughAccess(const Request& request, const std::string& group, Server::ErrorCallback error,
+                               Server::ResponseCallback success, Server::ResponseCallback cache,
+                               int64_t cacheTimeout);
 
 }  // namespace ZDServer::Requests

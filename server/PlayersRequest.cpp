@@ -21,12 +21,6 @@ std::function<std::string()>& VendorIdProvider() {
 void SetIfNotEmpty(JsonTable& args, const char* key, const std::string& value) {
     if (!value.empty()) args.Set(key, value);
 }
-std::string QueueThroughAccess(const Request& request, const std::string& group, ErrorCallback error,
-                               ResponseCallback success, ResponseCallback cache, int64_t cacheTimeout) {
-    auto* access = ZDCore::Umbrella::Instance().Server();
-    if (!access) return {};
-    return access->AddRequest(request, group, std::move(error), std::move(success), std::move(cache), cacheTimeout, -1.f);
-}
 }  // namespace
 
 void UsersOptions::UpdateArgs(JsonTable& args) const {

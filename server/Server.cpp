@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "core/Crypto.h"
 #include "core/Debugger.h"
@@ -12,6 +13,9 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "game_settings/GameSettings.h"
+#include "server/CrossPromotionServer.h"
+#include "server/EconomyRecords.h"
+#include "server/GDPRServer.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/ServerSettings.h"
@@ -67,7 +71,9 @@ DecodedAnswer DecodeAnswer(const std::string& body) {
 
 }  // namespace
 
-Server::Server() : m_serverCache(std::make_unique<ServerCache>([this] { return m_lastServerTimeOffset; })) {}
+Server::Server() : m_serverCache(std::make_unique<ServerCache>([this] { return m_lastServerTimeOffset; })) {
+    m_serverCache->SetServer(this);
+}
 
 Server::~Server() {
     *m_alive = false;
@@ -138,28 +144,63 @@ void Server::RegisterServerObjectTypes() {
     // The kit's record types, in this order. Each subsystem that owns a record type adds its line here.
     Requests::ServerObjectFactory::RegisterType<Player::Player>("player");
     Requests::ServerObjectFactory::RegisterType<ZDGameSettings::GameSettings>(ZDGameSettings::GameSettings::OBJECT_TYPE);
+    Requests::ServerObjectFactory::RegisterType<Product>("product");
+    Requests::ServerObjectFactory::RegisterType<Bank>("bank");
+    Requests::ServerObjectFactory::RegisterType<Currency>("currency");
+    Requests::ServerObjectFactory::RegisterType<ProductCategory>("product_category");
+    Requests::ServerObjectFactory::RegisterType<InventoryItem>("inventory_item");
+    Requests::ServerObjectFactory::RegisterType<Inventory>("base_inventory");
+    Requests::ServerObjectFactory::RegisterType<InventoryGroup>("inventory_group");
+    Requests::ServerObjectFactory::RegisterType<InventoryCategory>("inventory_item_category");
+    Requests::ServerObjectFactory::RegisterType<PurchaseRule>("purchase_rule");
+    Requests::ServerObjectFactory::RegisterType<ItemRarity>("item_rarity");
+    Requests::ServerObjectFactory::RegisterType<MutationHistoryData>("mutation_history_data");
+    Requests::ServerObjectFactory::RegisterType<ZDCrossPromotion::CrossPromotion::CrossPromotionAd>("cross_promotion_ad");
+    Requests::ServerObjectFactory::RegisterType<ZDCrossPromotion::CrossPromotion::CrossPromotionLocationInfo>(
+        "cross_promotion_location");
+    Requests::ServerObjectFactory::RegisterType<Requests::GDPRConsentRecord>(Requests::GDPRConsentRecord::OBJECT_TYPE);
 }
 
 void Server::RegisterProjectServerObject(const std::string& objectTypeName) {
     Requests::ServerObjectFactory::RegisterType<ServerObjectDocument>(objectTypeName);
 }
 
-// Version bookkeeping of the record cache. Reading and writing the cache files builds on this step.
+// The cache files: the same version reads them; a new version renews them (keeping bank and inventory, or
+// patching the shipped cache with the shipped differences while requests are frozen).
 void Server::InitialiseCache() {
     const std::string version = Engine::Application::Version();
     const std::string stored = m_authDetails.authGameEditionVersion;
-    if (stored == version) return;
+    m_restoringCache = true;
+    if (stored == version) {
+        m_serverCache->LoadCache();
+        m_restoringCache = false;
+        return;
+    }
     m_isNewInstallation = stored.empty();
     if (m_isNewInstallation)
         Engine::Preferences::SetString(INSTALLED_ON_VERSION_KEY, version);
     else if (!Engine::Preferences::HasKey(INSTALLED_ON_VERSION_KEY))
         Engine::Preferences::SetString(INSTALLED_ON_VERSION_KEY, stored);
+    std::vector<std::string> diffs;
+    if (!m_isNewInstallation && GetRequestsFrozen()) {
+        std::istringstream lines(Engine::Resources::LoadText(ServerCache::DIFF_VERSIONS_RESOURCE).value_or(""));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::optional<int> order = ServerCache::CompareVersions(line, stored);
+            if (order && *order > 0) diffs.push_back(line);
+        }
+    }
     m_isNewVersion = true;
+    m_serverCache->CleanAndLoadCache(m_objectTypesToKeepInCache, diffs);
+    m_restoringCache = false;
     m_authDetails.authGameEditionVersion = version;
     m_authDetails.SaveToPlayerPreferences();
 }
 
-void Server::WriteOutCache(bool) {}
+void Server::WriteOutCache(bool threaded) { m_serverCache->WriteOutSerializeCache(threaded); }
+
+void Server::NukeLocalCache() { m_serverCache->NukeLocalCache(); }
 
 // ---- queueing ----
 
@@ -208,7 +249,11 @@ std::string Server::QueueRequest(Requests::Request request, const std::string& g
         return item->cacheKey;
     }
     std::string key = item->cacheKey;
+    const bool mustSurvive = item->request.retryRequestFromDisk;
     m_requestQueue.Set(key, std::move(item));
+    // A request that must survive a restart is on disk before this call returns (unless it is being
+    // restored from the cache right now).
+    if (mustSurvive && !m_restoringCache) WriteOutCache(false);
     return key;
 }
 
@@ -495,6 +540,8 @@ void Server::HandleDecodedAnswer(const QueueItemPtr& item, int httpStatus, const
             handler->SearchCache(request.hitCacheSearch, request.helperCacheSearch);
         std::vector<QueueCallbacks> callbacks = item->callbacks;
         for (const auto& entry : callbacks) SafeCall(entry.finished, "finished", handler);
+        // Answered: the saved copy goes, so a restart does not send it again.
+        if (request.retryRequestFromDisk) WriteOutCache(false);
         return;
     }
     if (code == NOTHING) return;
@@ -543,6 +590,9 @@ void Server::ProcessRedirect() {
 
 void Server::ShowForceUpgradePopUp() {
     const Engine::Template* popup = m_delegate ? m_delegate->GetForceUpgradePopUp() : nullptr;
+    Debugger::Warning(std::string("backend: this app version is too old (HTTP 426); the queue pauses") +
+                          (popup ? " behind the force-upgrade popup" : " (no force-upgrade popup configured)"),
+                      Subsystem::Server);
     if (!popup) return;
     if (ForceUpgradePresenter())
         ForceUpgradePresenter()(popup);

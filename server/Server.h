@@ -164,12 +164,13 @@ public:
     /// Record types kept when the cache is renewed.
     const std::vector<std::string>& GetObjectTypesToKeepInCache() const { return m_objectTypesToKeepInCache; }
 
-    /// Writes the cache file (no cache file in this build yet: nothing is written).
+    /// Writes the cache file: records and answers marked for it, and the queued requests marked to retry
+    /// from disk (see ServerCache.h). Also runs whenever such a request is queued or answered.
     void WriteOutCache(bool threaded);
     /// Clears the record store (important entries stay).
     void ClearCache() { m_serverCache->Clear(); }
-    /// Empties the record store.
-    void NukeLocalCache() { m_serverCache->ClearAll(); }
+    /// Empties the record store and removes the local cache files.
+    void NukeLocalCache();
     /// The stored record for `key` (filled first), or null.
     RecordPtr GetObjectFromCache(const std::string& key) const { return m_serverCache->GetRecord(key); }
     /// The stored record as T, or null when absent or of another type.
@@ -245,6 +246,7 @@ private:
     int64_t m_lastServerTimeOffset = 0;
     bool m_isNewVersion = false;
     bool m_isNewInstallation = false;
+    bool m_restoringCache = false;  // saved requests are being queued again from the cache file
     ServerEnviromentID m_currentEnviroment = ServerEnviromentID::UNKNOWN;
     AuthDetails m_authDetails;
     IDelegate* m_delegate = nullptr;

@@ -34,7 +34,7 @@ std::string Umbrella::ServerAccess::GetPlayerID() const {
 bool Umbrella::ServerAccess::GetIsLiveEnvironment() const { return m_server && m_server->IsCurrentEnvironmentLive(); }
 
 std::string Umbrella::ServerAccess::GetClientABGroupIDFromTestID(const std::string& testID) const {
-    return m_clientABTestSystem ? m_clientABTestSystem->GetGroupIDFromTestID(testID) : std::string();
+    return m_clientABTestSystem ? m_clientABTestSystem->GetGroupIDFromTestID(testID).value_or("") : std::string();
 }
 
 }  // namespace ZDCore

@@ -8,8 +8,17 @@
 //  - m_requestCache: queue key → the last answer for that request, so a request can be answered from the
 //    store without the network (GetCachedObjectHandler).
 //
-// The cache file (reading and writing both maps to disk) builds on this class; its state is kept here so
-// the file code can reach it.
+// The cache files (ServerCacheFile.cpp) keep both maps and the queued requests marked to retry from disk
+// in the persistent data folder:
+//   "nimbo_cache.dat.gz1"  the current generation, "nimbo_cache.dat.gz2" the one before it (framing and
+//                          encoding in CacheSerializer.h)
+//   "nimbo_cache.dat.bz", "nimbo_cache.dat"   older names, read only
+//   "nimbo_cache.txt"      a JSON cache, read only; the app ships "Configs/nimbo_cache_serialized" (framed)
+//                          and "Configs/nimbo_cache" (JSON), plus per-version differences "Configs/Diffs/"
+// A write goes to a temporary file, is synced, and only then does ".gz1" move to ".gz2" and the new file
+// take its name, so a crash at any instant leaves at least one whole generation. The reader tries the
+// generation "FILE_TO_LOAD" names (else 1), then the other one, then the older names, then the shipped
+// cache; a local file that cannot be decoded is removed and the shipped cache read instead.
 //
 // Ownership: owned by the backend client (Server) for the process; owns the entries and answers, whose
 // records are shared with every answer and consumer. Main thread only, except the cache-file write lock.
@@ -17,15 +26,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "server/CacheSerializer.h"
 #include "server/OrderedMap.h"
 #include "server/QueueItem.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerObjectFactory.h"
 
 namespace ZDServer::Server {
+
+class Server;
 
 /// One store entry.
 struct CacheItem {
@@ -105,16 +118,60 @@ public:
     /// Held while the cache file is written.
     std::mutex& CacheWriteLock() { return m_cacheWriteLock; }
 
+    // ---- cache files (ServerCacheFile.cpp) ----
+    static constexpr const char* SAVE_FILE = "nimbo_cache.txt";
+    static constexpr const char* SAVE_CACHE_SERIALIZED = "nimbo_cache.dat";
+    static constexpr const char* SAVE_CACHE_SERIALIZED_COMPRESSED_BZIP = "nimbo_cache.dat.bz";
+    static constexpr const char* SAVE_CACHE_SERIALIZED_COMPRESSED_GZIP = "nimbo_cache.dat.gz";
+    static constexpr const char* SAVE_BAKED_CACHE_SERIALIZED_RESOURCES = "nimbo_cache_serialized";
+    static constexpr const char* BAKED_CACHE_SERIALIZED_RESOURCE = "Configs/nimbo_cache_serialized";
+    static constexpr const char* BAKED_CACHE_JSON_RESOURCE = "Configs/nimbo_cache";
+    static constexpr const char* DIFF_VERSIONS_RESOURCE = "Configs/Diffs/DiffVersions";
+    static constexpr const char* DIFFS_FOLDER = "Configs/Diffs/";
+    static constexpr const char* FILE_TO_LOAD = "FILE_TO_LOAD";
+    static constexpr const char* SAVED_REQUEST = "saved_request_";
+
+    /// The backend client whose queue saved requests go back to (null: they are not restored).
+    void SetServer(Server* server) { m_server = server; }
+    /// Reads the cache files (or the JSON cache when there is no binary one) into the store and the queue.
+    void LoadCache();
+    /// Renewal on a version change: with requests frozen, loads and applies `diffsToApplyForFrozen`;
+    /// otherwise keeps the records of `objectTypesToKeep` from the old files, removes the local files, loads
+    /// the shipped cache and puts the kept records back. Writes the cache at the end.
+    void CleanAndLoadCache(const std::vector<std::string>& objectTypesToKeep,
+                           const std::vector<std::string>& diffsToApplyForFrozen);
+    /// Applies the shipped difference "Configs/Diffs/" + fileName to the store.
+    void LoadAndApplyDiff(const std::string& fileName);
+    /// Builds the record and its bytes on this (the main) thread and writes them; with `threaded` the file
+    /// work runs on a detached worker under the write lock (the store must outlive it; nothing in this
+    /// program passes true). Answers whether the write succeeded (true at once when threaded).
+    bool WriteOutSerializeCache(bool threaded);
+    /// The record to write: saved requests, marked answers and marked records (main thread).
+    CacheSerializer BuildCacheRecord();
+    /// Writes `framed` as the new ".gz1" in `dataPath` (see the file comment); false (logged) on failure.
+    bool ProcessFileCacheWrite(const std::string& dataPath, const std::string& framed);
+    /// Empties both maps and removes the local binary cache files ("nimbo_cache.txt" stays).
+    void NukeLocalCache();
+    /// Versions compare part by part as numbers; answers <0, 0, >0. A text that is not a version: nullopt.
+    static std::optional<int> CompareVersions(const std::string& a, const std::string& b);
+
 private:
     ResponsePtr AnswerFromObjectIDs(const QueueItem& item);
     ResponsePtr AnswerFromSearch(const QueueItem& item);
     std::string NextTempId();
+    bool LoadCacheSerialized();
+    void LoadCacheJSON();
+    std::optional<CacheSerializer> ReadGenerations(const std::string& folder);
+    void ApplyRecord(CacheSerializer& record);
+    RecordPtr RecordFromTable(const JsonTable& table);
 
     OrderedMap<CacheItemPtr> m_cachedObjects;
     OrderedMap<ResponsePtr> m_requestCache;
     std::function<int64_t()> m_serverTimeOffset;
     std::mutex m_cacheWriteLock;
     uint64_t m_tempCounter = 0;
+    Server* m_server = nullptr;
+    int m_fileToLoad = 1;
 };
 
 }  // namespace ZDServer::Server

@@ -265,6 +265,10 @@ void ServerObjectBase::Clone(ServerObjectBase& other) {
     m_populated = true;
 }
 
+namespace {
+thread_local bool t_omitNullFields = false;
+}
+
 JsonTable ServerObjectBase::GenerateHashTable(bool onlyUploadableFields) {
     Populate();
     const auto& fields = GetMappings().Fields();
@@ -272,8 +276,23 @@ JsonTable ServerObjectBase::GenerateHashTable(bool onlyUploadableFields) {
     out.Reserve(fields.size());
     for (const auto& field : fields) {
         if (onlyUploadableFields && !field->Uploadable()) continue;
+        if (t_omitNullFields && field->IsNull(*this)) continue;
         out.Set(field->Key(), field->ToJson(*this, onlyUploadableFields));
     }
+    return out;
+}
+
+JsonTable ServerObjectBase::GenerateCacheTable() {
+    const bool outer = t_omitNullFields;
+    t_omitNullFields = true;
+    JsonTable out;
+    try {
+        out = GenerateHashTable(false);
+    } catch (...) {
+        t_omitNullFields = outer;
+        throw;
+    }
+    t_omitNullFields = outer;
     return out;
 }
 

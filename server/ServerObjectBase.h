@@ -135,6 +135,8 @@ public:
     virtual void Fill(ServerObjectBase& record, const JsonValue& value, bool initEmptyArrays) const = 0;
     /// The field's table-form value.
     virtual JsonValue ToJson(const ServerObjectBase& record, bool onlyUploadableFields) const = 0;
+    /// True when the field is a null record, array or map.
+    virtual bool IsNull(const ServerObjectBase& record) const = 0;
 
 private:
     std::string m_key;
@@ -203,6 +205,10 @@ public:
     /// The table form: every mapped key in order (only the uploadable ones when asked) with its value.
     /// Populates first.
     JsonTable GenerateHashTable(bool onlyUploadableFields = false);
+    /// The table form for the cache file: like GenerateHashTable(false), but fields (at any depth) that
+    /// are null (a null record, array or map) are left out, so that filling a record from it gives them
+    /// back as null rather than as an empty record or map.
+    JsonTable GenerateCacheTable();
     /// The table-form value of one mapped key (null when the key is not mapped). Populates first.
     JsonValue GetMappedValue(std::string_view key);
     /// Fills the mapped fields from `table` in mapping order (rules in the file comment); does not touch
@@ -398,6 +404,20 @@ struct FieldKind<std::optional<std::map<std::string, E>>> {
     }
 };
 
+/// True for a null record, array or map field; plain fields are never null.
+template <class T>
+bool IsNullField(const T&) {
+    return false;
+}
+template <class R>
+bool IsNullField(const std::shared_ptr<R>& field) {
+    return !field;
+}
+template <class E>
+bool IsNullField(const std::optional<E>& field) {
+    return !field.has_value();
+}
+
 }  // namespace detail
 
 // ---- AddMapping ----
@@ -412,6 +432,9 @@ public:
     }
     JsonValue ToJson(const ServerObjectBase& record, bool onlyUploadableFields) const override {
         return detail::FieldKind<T>::ToJson(static_cast<const Owner&>(record).*m_member, onlyUploadableFields);
+    }
+    bool IsNull(const ServerObjectBase& record) const override {
+        return detail::IsNullField(static_cast<const Owner&>(record).*m_member);
     }
 
 private:

@@ -3,10 +3,12 @@
 #include "core/Bootstrap.h"
 #include "core/Umbrella.h"
 #include "core/VendorID.h"
+#include "core/ui/PopUpBase.h"
 #include "server/ClientABTestSystem.h"
 #include "server/PlayerHandler.h"
 #include "server/PlayersRequest.h"
 #include "server/Server.h"
+#include "server/PopupForceUpgrade.h"
 #include "server/ServerInterface.h"
 
 namespace ZDServer {
@@ -16,6 +18,11 @@ ServerStartUp::~ServerStartUp() = default;
 
 void ServerStartUp::Run(ZDCore::Bootstrap& bootstrap) {
     ZDServer::Server::ServerInterface* configuration = bootstrap.GetConfiguration().serverInterface;
+    // HTTP 426 opens the force-upgrade popup as a popup of the UI framework (counted, above the screens).
+    UI::PopupForceUpgrade::RegisterTemplate();
+    Server::Server::SetForceUpgradePresenter([](const Engine::Template* popup) {
+        ZDCore::PopUpBase::ShowPopup<UI::PopupForceUpgrade>(popup);
+    });
     m_clientABTestSystem = std::make_unique<ClientAB::ClientABTestSystem>();
     m_clientABTestSystem->Initialise(configuration);
     // The registration sends the core's device identity.

@@ -13,6 +13,7 @@
 #include "gameplay/GameScreenManager.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/ObjectManager.h"
+#include "gameplay/ProjectAnalyticsHandler.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/UpgradeManager.h"
 #include "ui/InterstitialFlow.h"
@@ -22,32 +23,6 @@ namespace {
 
 void SetActive(const Engine::WeakRef<Engine::GameObject>& object, bool active) {
     if (auto* o = object.Get()) o->SetActive(active);
-}
-
-/// "bonkaroo_game_over_stats": the drop's numbers for analytics.
-void SendGameOverEvent(float damage) {
-    auto* analytics = ZDCore::Umbrella::Instance().Analytics();
-    if (analytics == nullptr) return;
-    UpgradeManager* upgrades = UpgradeManager::Instance();
-    ObjectManager* objects = ObjectManager::Instance();
-    const int64_t health =
-        std::max<int64_t>(0, Zandor::GetLong("smashable_health", objects->GetSmashableHealth()));
-    using ZDCore::Utils::JsonValue;
-    analytics->SendEvent(
-        "bonkaroo_game_over_stats",
-        ZDAnalytics::Analytics::AnalyticsParams{
-            {"game_number", JsonValue(static_cast<int32_t>(Zandor::GetInt("num_drops", 0)))},
-            {"height_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::HEIGHT)))},
-            {"power_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::POWER)))},
-            {"offline_level", JsonValue(static_cast<int32_t>(upgrades->GetLevel(UpgradeType::OFFLINE)))},
-            {"object_id", JsonValue(objects->GetSmashableClientID())},
-            {"damage", JsonValue(damage)},
-            {"object_health", JsonValue(health)},
-            {"currency_earned", JsonValue(damage)},
-            {"currency_balance", JsonValue(SimpleBank::Instance()->Money() + static_cast<int64_t>(damage))},
-            {"reward_used", JsonValue(upgrades->DidUseFinisher())},
-            {"shape_id", JsonValue(objects->GetDroppableClientID())},
-        });
 }
 
 }  // namespace
@@ -106,7 +81,7 @@ float GameScreen::ComputeEarnings() {
 
 Engine::Routine GameScreen::MoneyRoutine(bool destroyed) {
     const float earnings = ComputeEarnings();
-    SendGameOverEvent(earnings);
+    ProjectAnalyticsHandler::SendGameOverEvent(earnings);
     co_await Engine::WaitForSeconds(destroyed ? DESTROYED_DELAY : HIT_DELAY);
     if (destroyed) ObjectManager::Instance()->OnObjectSmash();
     const int64_t amount = static_cast<int64_t>(earnings);

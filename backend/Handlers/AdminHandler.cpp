@@ -1,6 +1,7 @@
 #include "backend/Handlers/AdminHandler.h"
 
 #include "backend/Envelope.h"
+#include "backend/Handlers/AdminAnalyticsEvents.h"
 #include "backend/Handlers/GdprHandler.h"
 #include "backend/Handlers/UsersHandler.h"
 #include "backend/Ids.h"
@@ -57,6 +58,7 @@ HttpResponse AdminHandler::Handle(const HttpRequest& request) {
         if (method == "DELETE") return ErasePlayer(id);
         return Envelope::ErrorResponse(405, "method not allowed");
     }
+    if (path == AdminAnalyticsEvents::PATH && method == "GET") return AdminAnalyticsEvents::List(m_parts.database, request);
     return Envelope::ErrorResponse(404, "no such admin route");
 }
 

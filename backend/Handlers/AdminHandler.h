@@ -19,6 +19,7 @@
 //                            "cumulative_session_time", "order", "force_record", "received_on"}, ...]}
 //   DELETE /admin/players/ID   erases it all (consent, analytics, the player record) in one transaction;
 //                           the player's signatures stop verifying
+//   GET    /admin/analytics_events[?player_id=ID]  the stored analytics events (AdminAnalyticsEvents.h)
 //
 // Ownership: borrows everything it reports on or changes. Thread-safe.
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// The bonkaroo binary as a child process: run it with arguments, optionally send SIGTERM after a while,
-// collect stdout, stderr and the exit code. A run is killed after 30 s.
+// The bonkaroo binary as a child process: run it with arguments, optionally send SIGTERM (or another
+// signal, SIGKILL for a crash) after a while, collect stdout, stderr and the exit code. A run is killed
+// after 30 s.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,8 +24,8 @@ struct GameRun {
     std::string err;
 };
 
-/// Runs the game with `args`; when `termAfterMs` ≥ 0 sends SIGTERM after that long. Kills it after 30 s.
-inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1) {
+/// Runs the game with `args`; when `termAfterMs` ≥ 0 sends `signalToSend` after that long. Kills it after 30 s.
+inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1, int signalToSend = SIGTERM) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
     const pid_t pid = fork();
@@ -49,7 +50,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -
     while (open > 0) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (termAfterMs >= 0 && !termSent && elapsed >= termAfterMs) {
-            kill(pid, SIGTERM);
+            kill(pid, signalToSend);
             termSent = true;
         }
         if (elapsed > 30000) kill(pid, SIGKILL);

@@ -25,7 +25,7 @@ TEST(HeadlessRunTest, FixedFrameRunExitsZeroAfterRunningEveryStartUpStepInOrder)
     std::size_t at = 0;
     for (const char* step : {"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker", "DeviceSettingsManager",
                              "LocalPushNotification", "CoreUI", "NetworkSettingsManager", "CoreUmbrella", "Server",
-                             "Localisation", "GameSettings", "SceneExecutionOrder"}) {
+                             "Localisation", "GameSettings", "Analytics", "SceneExecutionOrder"}) {
         const std::size_t found = r.err.find(std::string("start-up: ") + step + "\n", at);
         ASSERT_NE(found, std::string::npos) << step << " missing or out of order in:\n" << r.err.substr(0, 4000);
         at = found;
