@@ -12,6 +12,8 @@ find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Debian's libstb already holds the implementations: never define STB_*_IMPLEMENTATION.
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# OpenAL Soft: mixing, gain and pitch per voice, positional one-shots, loopback rendering for tests.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # The pkg-config target carries the CPPHTTPLIB_*_SUPPORT defines the shared library was built with.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(BONK_BUILD_TESTS)

@@ -95,7 +95,7 @@ void Zandor::PlayMusic(const ZDAudio::AudioClipReference& clipRef, uint64_t dela
         audio->PlayMusic(clipRef, delay, force, looping, std::move(callback), channel, pitch);
 }
 
-void Zandor::PlayOneShotSFX(const Engine::AudioClip& clip, float volume, int channel, float pitch) {
+void Zandor::PlayOneShotSFX(const ZDAudio::AudioClipReference& clip, float volume, int channel, float pitch) {
     if (auto* audio = Umbrella::Instance().Audio()) audio->PlayOneShotSFX(clip, volume, channel, pitch);
 }
 

@@ -61,8 +61,8 @@ public:
     /// Plays music (see AudioAccess::PlayMusic).
     static void PlayMusic(const ZDAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
                           bool looping = false, std::function<void()> callback = {}, int channel = 1, float pitch = 1.f);
-    /// Plays a clip once.
-    static void PlayOneShotSFX(const Engine::AudioClip& clip, float volume = 1.f, int channel = 2, float pitch = 1.f);
+    /// Plays a clip once, overlapping (see AudioAccess::PlayOneShotSFX).
+    static void PlayOneShotSFX(const ZDAudio::AudioClipReference& clip, float volume = 1.f, int channel = 2, float pitch = 1.f);
     /// One haptic pulse.
     static void TriggerHaptics(ZDHaptics::HapticType type);
     /// Records a new play in the use statistics.

@@ -8,8 +8,10 @@
 // platform's arm reaches over the object, so the character falls straight down onto it.
 #include <memory>
 
+#include "audio/AudioInterface.h"
 #include "core/Bootstrap.h"
 #include "core/CoreUIInterface.h"
+#include "core/ui/AudioAutoButton.h"
 #include "core/ui/ZandorCanvas.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameContent.h"
+#include "game/GameAudio.h"
 #include "game/GameContentParts.h"
 #include "game/ProjectSaveDataInterface.h"
 #include "server/PopupForceUpgrade.h"
@@ -31,6 +34,7 @@
 #include "game_settings/GameSettingsInterface.h"
 #include "gameplay/Crane.h"
 #include "gameplay/DroppableContainer.h"
+#include "gameplay/GameMusic.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ObjectManager.h"
 #include "gameplay/SimpleBank.h"
@@ -88,6 +92,7 @@ Engine::Canvas* BuildCanvas() {
     Engine::GameObject* content = Engine::GameObject::CreateWith<Engine::RectTransform>("Content", &ui->transform());
     static_cast<Engine::RectTransform&>(content->transform()).StretchToParent();
     auto* contentCanvas = content->AddComponent<Engine::Canvas>();
+    ui->AddComponent<ZDCore::AudioAutoButton>();  // every button clicks
     auto* fitting = ui->AddComponent<ZDCore::ZandorCanvas>();
     fitting->SetCanvas(contentCanvas);
     fitting->SetBackgroundImage(image);
@@ -153,6 +158,8 @@ void BuildMainScene() {
     backend->clientABTestsPath = "Configs/ClientABTests";
     auto* settings =
         startUp->AddComponent<ZDGameSettings::GameSettingsInterface>(ZDGameSettings::GameSettingsScriptable::Load());
+    auto* audio = startUp->AddComponent<ZDAudio::AudioInterface>();
+    ConfigureAudio(*audio);
 
     BuildCameras();
     Engine::Canvas* canvas = BuildCanvas();
@@ -164,6 +171,7 @@ void BuildMainScene() {
     Engine::GameObject* managers = BuildManagers();
     Engine::GameObject* game = Engine::GameObject::Create("Game");
     game->AddComponent<GameManager>()->SetCanvas(canvas);
+    game->AddComponent<GameMusic>();
     for (Engine::GameObject* group : {world, managers, game}) group->SetActive(false);
 
     ZDCore::Bootstrap::Configuration config;
@@ -171,6 +179,7 @@ void BuildMainScene() {
     config.coreUIInterface = coreUI;
     config.serverInterface = backend;
     config.gameSettingsInterface = settings;
+    config.audioInterface = audio;
     config.sceneExecutionOrder = {world, managers, game};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));
 }

@@ -11,7 +11,7 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
-#include "engine/audio/SdlAudioDevice.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSetup.h"
@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     const Engine::RenderSetupResult render =
         Engine::InstallRenderer(app, ui.input, wantGL, Engine::Application::HasDisplay());
     const bool realTime = render.gl != nullptr && !render.offscreen;
-    // The audio device is opened now so the audio service finds it; silent dummy output unless a real window runs.
-    auto audio = Engine::SdlAudioDevice::Open({.forceDummy = !realTime});
+    // The audio output opens before the scene so the audio service finds it: the sound card with a real
+    // window; otherwise the loopback device, which mixes nothing unless asked and starts no thread.
+    Engine::AudioSystem::Install(app, {.output = realTime ? Engine::AudioOutput::Device : Engine::AudioOutput::Loopback});
     RegisterGameContent();
     if (!Engine::SceneManager::HasScene(MAIN_SCENE)) Engine::SceneManager::RegisterScene(MAIN_SCENE, [] {});
     Engine::SceneManager::LoadScene(MAIN_SCENE);

@@ -4,16 +4,20 @@
 // service owns the clips and the channels.
 //
 // Requests go to the listener when one is installed (tests and tools observe what the game asks for),
-// then to the audio service. The audio service's sound list does not exist in this build yet, so requests
-// stop at the listener; the channel stop is forwarded to the audio access (which does nothing without a
-// manager).
+// then to the audio service, which plays the clip the sound list holds for the name (nothing without an
+// audio service, a sound list or such a clip).
 //
-// Channels as the audio service numbers them: 1 music, 2 effects, 3 the droppable's whistle.
+// Channels as the game's mixer numbers them: 1 music, 2 effects, 3 the droppable's whistle (a group
+// inside the effects, so the effects toggle silences it too).
 // Main thread.
 #include <functional>
 #include <string>
 
 #include "gameplay/SFXCategory.h"
+
+namespace ZDAudio {
+struct AudioClipReference;
+}
 
 /// A clip of the sound list: the list (a role such as "DropWhisle", or a category list such as
 /// "WoodHitSFX"), the entry of that list, and the clip's own volume.
@@ -47,6 +51,8 @@ public:
     static std::string CategoryListName(SFXCategory category, bool smashed);
     /// Plays `clip` once at `volume` on `channel` with `pitch`. An invalid clip plays nothing.
     static void PlayOneShot(const SoundClip& clip, float volume, int channel, float pitch);
+    /// The sound list's clip for `clip`, or nullptr (no audio service, no sound list, no such entry).
+    static const ZDAudio::AudioClipReference* Resolve(const SoundClip& clip);
     /// Stops what `channel` plays.
     static void Stop(int channel);
     /// Installs (or, with an empty function, removes) the listener.

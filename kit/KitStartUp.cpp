@@ -3,8 +3,10 @@
 // the blank line between entries so that services added in parallel do not touch each other's lines.
 // Because Bootstrap calls this list, every step listed here is linked into every program that starts up.
 #include "analytics/AnalyticsStartUp.h"
+#include "audio/AudioStartUp.h"
 #include "core/StartUp.h"
 #include "game_settings/GameSettingsStartUp.h"
+#include "haptics/HapticsStartUp.h"
 #include "localisation/LocalisationStartUp.h"
 #include "server/ServerStartUp.h"
 
@@ -18,6 +20,10 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDGameSettings::AddStartUpSteps(table);
 
     ZDAnalytics::Analytics::AddStartUpSteps(table);
+
+    ZDAudio::AddStartUpSteps(table);
+
+    ZDHaptics::AddStartUpSteps(table);
 }
 
 }  // namespace ZDCore

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev
-  libbullet-dev libsdl2-dev libepoxy-dev libstb-dev
+  libbullet-dev libsdl2-dev libepoxy-dev libstb-dev libopenal-dev ffmpeg
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev

@@ -14,14 +14,14 @@ public:
     /// Wraps the audio manager (may be null).
     explicit AudioAccess(ZDAudio::AudioManager* audioManager);
 
-    /// Plays a sound effect on `channel` after `delay` ms; `callback` runs when it ends.
+    /// Plays a sound effect on `channel` after `delay` ms; `callback` runs one clip length after the start.
     void PlaySFX(const ZDAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true, bool looping = false,
                  std::function<void()> callback = {}, int channel = 2, float pitch = 1.f);
     /// Plays music on `channel` (same rules as PlaySFX).
     void PlayMusic(const ZDAudio::AudioClipReference& clipRef, uint64_t delay = 0, bool force = true,
                    bool looping = false, std::function<void()> callback = {}, int channel = 1, float pitch = 1.f);
-    /// Plays a clip once at `volume` on `channel`.
-    void PlayOneShotSFX(const Engine::AudioClip& clip, float volume = 1.f, int channel = 2, float pitch = 1.f);
+    /// Plays a clip once at its volume × `volume` on `channel`, overlapping what the channel plays.
+    void PlayOneShotSFX(const ZDAudio::AudioClipReference& clip, float volume = 1.f, int channel = 2, float pitch = 1.f);
     /// Stops `channel`.
     void Stop(int channel);
     /// The configured sound list, or nullptr.

@@ -8,7 +8,8 @@ namespace ZDCore {
 
 /// The sound-list roles the kit's UI plays.
 enum class UISound {
-    ButtonNegative,  ///< a popup closes
+    ButtonNegative,  ///< a popup closes, a switch goes off
+    ButtonPositive,  ///< a popup opens or closes by its close button, a switch goes on
     AutoButton,      ///< any selectable control is pressed (AudioAutoButton)
 };
 

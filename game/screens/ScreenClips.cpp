@@ -87,6 +87,7 @@ Engine::ClipRef ClapperIntro() {
                                       {0.45f, 1.f, 0.f, 0.f},
                                       {CLAPPER_SECONDS - 0.3f, 1.f, 0.f, 0.f},
                                       {CLAPPER_SECONDS, 0.f, 0.f, 0.f}}));
+        c->AddEvent(0.3f, "AnimEventPlayClapper");  // the board claps as it lands
         return c;
     }();
     return clip;

@@ -1,5 +1,6 @@
 // The start screen's template: bank balance at the top, the clapper boards in the middle, and the contents
 // (upgrade buttons, start button, finisher, forced-upgrade tutorial) at the bottom, within thumb reach.
+#include "core/ui/AnimAudio.h"
 #include "core/ui/UIAnimator.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
@@ -7,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/GameAudio.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/ScreenClips.h"
 #include "game/screens/ScreenWidgets.h"
@@ -122,6 +124,7 @@ ZDCore::UIAnimator* BuildClapperBoard(const char* name, Engine::Transform& paren
     Picture("Stripes", rect, TOP, TOP, {0.f, -30.f}, {560.f, 60.f}, Engine::Color::Black());
     nameText = Label("Name", rect, CENTER, CENTER, {0.f, 10.f}, {520.f, 90.f}, {"", ""}, 48, Engine::Color::Black());
     levelText = Label("Level", rect, BOTTOM, BOTTOM, {0.f, 55.f}, {520.f, 70.f}, {"", ""}, 36, Engine::Color::Black());
+    board->gameObject().AddComponent<ZDCore::AnimAudio>()->SetClapperClip(GameContent::ClapperClip());
     return AddLooks(board->gameObject(), {{StartScreen::CLAPPER_INTRO, Clips::ClapperIntro()}});
 }
 

@@ -109,6 +109,7 @@ protected:
         ZDCore::Bootstrap* bootstrap = nullptr;
         TestSaveDataInterface* saveData = nullptr;
         std::vector<Engine::GameObject*> gameObjects;  // switched off, in the execution order
+        ZDCore::Bootstrap::Configuration config;        // `configure` may set the services' hooks
     };
 
     /// Builds the start-up object and `gameObjectCount` switched-off game objects (each with an
@@ -127,7 +128,7 @@ protected:
             scene.gameObjects.push_back(o);
         }
         if (configure) configure(scene);
-        ZDCore::Bootstrap::Configuration config;
+        ZDCore::Bootstrap::Configuration config = scene.config;
         config.saveDataInterface = scene.saveData;
         config.sceneExecutionOrder = scene.gameObjects;
         scene.bootstrap = scene.root->AddComponent<ZDCore::Bootstrap>(std::move(config));

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "engine/App.h"
-#include "engine/audio/SdlAudioDevice.h"
 #include "engine/input/Input.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/WindowEvents.h"
@@ -158,28 +157,6 @@ TEST(RenderNullTest, NullRendererCountsFramesAndHasNoScreenshot) {
     const auto path = folder.Path() / "shot.png";
     EXPECT_FALSE(Renderer::SaveScreenshot(path.string()));
     EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-TEST(RenderAudioTest, DummyDeviceCallsTheMixerAtItsRate) {
-    std::string error;
-    auto device = SdlAudioDevice::Open({.sampleRate = 22050, .channels = 2, .bufferFrames = 512, .forceDummy = true}, &error);
-    if (!device) GTEST_SKIP() << "SDL audio unavailable: " << error;
-    EXPECT_TRUE(device->dummy());
-    EXPECT_EQ(device->channels(), 2);
-    std::atomic<int> calls{0};
-    std::atomic<bool> wrongSize{false};
-    device->SetCallback([&](float* samples, int frames, int channels) {
-        if (frames <= 0 || channels != 2) wrongSize = true;
-        for (int i = 0; i < frames * channels; ++i) samples[i] = 0.25f;
-        ++calls;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (calls.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(calls.load(), 3);
-    EXPECT_FALSE(wrongSize.load());
-    EXPECT_GT(device->framesPlayed(), 0);
-    device->SetCallback({});
-    device.reset();  // closes while the thread may be running: must not crash
 }
 
 }  // namespace
