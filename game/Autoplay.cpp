@@ -24,6 +24,7 @@
 #include "gameplay/UpgradeManager.h"
 #include "ui/EarningsButtons.h"
 #include "ui/InterstitialFlow.h"
+#include "rating/RatePopUp.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
 #include "ui/RewardVideo.h"
@@ -109,6 +110,7 @@ private:
     /// Reward popups first (they sit above everything), then any other popup that is in the way.
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
+        if (HandleRatingPrompt()) return true;
         if (auto* popup = Engine::FindObjectOfType<PopUpObjectDestroyed>()) {
             if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
             if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
@@ -127,6 +129,15 @@ private:
             if (!popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
         }
         return false;
+    }
+
+    /// The rating prompt: five stars, then the store button (the prompt closes itself when no pause follows).
+    /// True when it tapped; a prompt under another popup waits.
+    bool HandleRatingPrompt() {
+        auto* prompt = Engine::FindObjectOfType<ZDRating::UI::RatePopUp>();
+        if (prompt == nullptr || prompt->IsClosing()) return false;
+        if (!prompt->IsRated()) return Tap(FindActive(prompt->gameObject(), std::string(Names::RATE_STAR) + "5"));
+        return Tap(FindActive(prompt->gameObject(), Names::RATE_ACTION));
     }
 
     void HandleEarnings(Engine::GameObject& popup, EarningsButtons* block) {

@@ -28,6 +28,7 @@
 #include "game/GameAudio.h"
 #include "game/GameContentParts.h"
 #include "game/ProjectSaveDataInterface.h"
+#include "game/screens/GameScreens.h"
 #include "server/PopupForceUpgrade.h"
 #include "server/ServerInterface.h"
 #include "game/screens/SceneStaging.h"
@@ -40,6 +41,7 @@
 #include "gameplay/SimpleBank.h"
 #include "gameplay/SmashableContainer.h"
 #include "gameplay/UpgradeManager.h"
+#include "rating/RatingInterface.h"
 
 namespace GameContent {
 
@@ -160,6 +162,8 @@ void BuildMainScene() {
         startUp->AddComponent<ZDGameSettings::GameSettingsInterface>(ZDGameSettings::GameSettingsScriptable::Load());
     auto* audio = startUp->AddComponent<ZDAudio::AudioInterface>();
     ConfigureAudio(*audio);
+    auto* rating = startUp->AddComponent<ZDRating::Rating::RatingInterface>();
+    rating->SetRatingPopUpPath(GameScreens::RATE_POPUP_PATH);
 
     BuildCameras();
     Engine::Canvas* canvas = BuildCanvas();
@@ -180,6 +184,7 @@ void BuildMainScene() {
     config.serverInterface = backend;
     config.gameSettingsInterface = settings;
     config.audioInterface = audio;
+    config.ratingInterface = rating;
     config.sceneExecutionOrder = {world, managers, game};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));
 }

@@ -8,6 +8,7 @@
 #include "game_settings/GameSettingsStartUp.h"
 #include "haptics/HapticsStartUp.h"
 #include "localisation/LocalisationStartUp.h"
+#include "rating/RatingStartUp.h"
 #include "server/ServerStartUp.h"
 
 namespace ZDCore {
@@ -20,6 +21,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDGameSettings::AddStartUpSteps(table);
 
     ZDAnalytics::Analytics::AddStartUpSteps(table);
+
+    ZDRating::Rating::AddStartUpSteps(table);
 
     ZDAudio::AddStartUpSteps(table);
 

@@ -1,7 +1,8 @@
 #pragma once
 // GameScreens: registers the templates of the game's screens and popups under their resource paths:
 //   "Prefabs/Screens/StartScreen", "Prefabs/Screens/GameScreen", "Prefabs/Popups/Popup-ObjectDestroyed",
-//   "Prefabs/Popups/PopUpOfflineEarnings".
+//   "Prefabs/Popups/PopUpOfflineEarnings", "Prefabs/Popups/PopUpSettings",
+//   "Prefabs/Popups/RatePopUp".
 // Every template is laid out for the 720 × 1280 portrait reference resolution; screens stretch over the
 // root canvas's content rectangle, so they stay inside the safe area the root canvas keeps. The object
 // names below are what tests and the autoplay bot look for.
@@ -29,6 +30,17 @@ inline constexpr const char* ACTION_REPLAY = "ActionReplayBanner";    ///< the g
 inline constexpr const char* DOUBLE_BUTTON = "DoubleButton";          ///< a reward popup's double button
 inline constexpr const char* TRIPLE_BUTTON = "TripleButton";          ///< a reward popup's triple button
 inline constexpr const char* COLLECT_BUTTON = "CollectButton";        ///< a reward popup's collect button
+inline constexpr const char* SETTINGS_BUTTON = "SettingsButton";      ///< the start screen's gear
+inline constexpr const char* SETTINGS_SOUND_ROW = "SoundRow";         ///< the settings popup's sound row
+inline constexpr const char* SETTINGS_SOUND_SWITCH = "SoundSwitch";   ///< ... its switch
+inline constexpr const char* SETTINGS_HAPTIC_ROW = "HapticRow";       ///< the vibration row (haptics only)
+inline constexpr const char* SETTINGS_HAPTIC_SWITCH = "HapticSwitch"; ///< ... its switch
+inline constexpr const char* SETTINGS_EMAIL = "EmailButton";          ///< the support e-mail button
+inline constexpr const char* SETTINGS_PRIVACY = "PrivacyButton";      ///< the privacy-policy button
+inline constexpr const char* SETTINGS_CLOSE = "SettingsClose";        ///< the settings popup's close button
+inline constexpr const char* RATE_STAR = "Star";                      ///< the rating stars: "Star1" ... "Star5"
+inline constexpr const char* RATE_ACTION = "RateButton";              ///< the rating prompt's action button
+inline constexpr const char* RATE_NOT_NOW = "RateNotNow";             ///< the rating prompt's close button
 }  // namespace Names
 
 /// Resource path of the offline-earnings popup.
@@ -48,5 +60,11 @@ void BuildGameScreen(Engine::GameObject& root);
 void BuildObjectDestroyedPopUp(Engine::GameObject& root);
 /// Builds the offline-earnings popup on a template root.
 void BuildOfflineEarningsPopUp(Engine::GameObject& root);
+/// Builds the settings popup on a template root.
+void BuildSettingsPopUp(Engine::GameObject& root);
+/// Resource path of the rating prompt.
+inline constexpr const char* RATE_POPUP_PATH = "Prefabs/Popups/RatePopUp";
+/// Builds the rating prompt on a template root.
+void BuildRatePopUp(Engine::GameObject& root);
 
 }  // namespace GameScreens

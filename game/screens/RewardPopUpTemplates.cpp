@@ -15,6 +15,7 @@
 #include "ui/EarningsButtons.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
+#include "ui/PopUpSettings.h"
 
 namespace GameScreens {
 
@@ -102,6 +103,8 @@ void Register() {
     Engine::Resources::Register(GAME_SCREEN_PATH, BuildGameScreen);
     Engine::Resources::Register(PopUpObjectDestroyed::PATH, BuildObjectDestroyedPopUp);
     Engine::Resources::Register(OFFLINE_EARNINGS_PATH, BuildOfflineEarningsPopUp);
+    Engine::Resources::Register(PopUpSettings::PATH, BuildSettingsPopUp);
+    Engine::Resources::Register(RATE_POPUP_PATH, BuildRatePopUp);
 }
 
 }  // namespace GameScreens

@@ -124,4 +124,62 @@ Engine::ClipRef Blink() {
     return clip;
 }
 
+namespace {
+constexpr float KNOB_TRAVEL = 34.f;
+constexpr float SLIDE_SECONDS = 0.15f;
+}  // namespace
+
+Engine::ClipRef StarLook(bool filled) {
+    static const Engine::ClipRef looks[2] = {
+        [] {
+            auto c = Hold("Empty", 0.05f);
+            HoldColor(*c, Palette::Grey, 0.05f);
+            HoldScale(*c, "", 1.f, 0.05f);
+            return c;
+        }(),
+        [] {
+            auto c = Hold("FilledIn", 0.25f);
+            HoldColor(*c, Palette::Gold, 0.25f);
+            Scale(*c, "", AnimationCurve({{0.f, 0.6f, 0.f, 0.f}, {0.15f, 1.2f, 0.f, 0.f}, {0.25f, 1.f, 0.f, 0.f}}));
+            return c;
+        }()};
+    return looks[filled ? 1 : 0];
+}
+
+Engine::ClipRef SwitchLook(bool on) {
+    static const Engine::ClipRef looks[2] = {
+        [] {
+            auto c = Hold("Off", 0.05f);
+            HoldColor(*c, Palette::Grey, 0.05f);
+            c->AddCurve(SWITCH_KNOB, AnimatedProperty::LocalPositionX, AnimationCurve::Constant(0.f, 0.05f, -KNOB_TRAVEL));
+            return c;
+        }(),
+        [] {
+            auto c = Hold("On", 0.05f);
+            HoldColor(*c, Palette::Green, 0.05f);
+            c->AddCurve(SWITCH_KNOB, AnimatedProperty::LocalPositionX, AnimationCurve::Constant(0.f, 0.05f, KNOB_TRAVEL));
+            return c;
+        }()};
+    return looks[on ? 1 : 0];
+}
+
+Engine::ClipRef SwitchSlide(bool on) {
+    static const Engine::ClipRef slides[2] = {
+        [] {
+            auto c = Hold("SlideOff", SLIDE_SECONDS);
+            HoldColor(*c, Palette::Grey, SLIDE_SECONDS);
+            c->AddCurve(SWITCH_KNOB, AnimatedProperty::LocalPositionX,
+                        AnimationCurve::EaseInOut(0.f, KNOB_TRAVEL, SLIDE_SECONDS, -KNOB_TRAVEL));
+            return c;
+        }(),
+        [] {
+            auto c = Hold("SlideOn", SLIDE_SECONDS);
+            HoldColor(*c, Palette::Green, SLIDE_SECONDS);
+            c->AddCurve(SWITCH_KNOB, AnimatedProperty::LocalPositionX,
+                        AnimationCurve::EaseInOut(0.f, -KNOB_TRAVEL, SLIDE_SECONDS, KNOB_TRAVEL));
+            return c;
+        }()};
+    return slides[on ? 1 : 0];
+}
+
 }  // namespace GameScreens::Clips

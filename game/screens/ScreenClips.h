@@ -26,5 +26,13 @@ Engine::ClipRef FinisherAvailable();
 Engine::ClipRef FinisherUnavailable();
 /// "Blink": a looping fade used by hint objects.
 Engine::ClipRef Blink();
+/// A rating star, empty (grey) or filling in (gold, with a pop).
+Engine::ClipRef StarLook(bool filled);
+/// The child a switch slides.
+inline constexpr const char* SWITCH_KNOB = "Knob";
+/// A settings switch resting on (knob right, green) or off (knob left, grey).
+Engine::ClipRef SwitchLook(bool on);
+/// A settings switch sliding to on or to off.
+Engine::ClipRef SwitchSlide(bool on);
 
 }  // namespace GameScreens::Clips

@@ -14,6 +14,7 @@
 #include "game/screens/ScreenWidgets.h"
 #include "ui/BankDisplay.h"
 #include "ui/FinisherButton.h"
+#include "ui/SettingsButton.h"
 #include "ui/StartScreen.h"
 #include "ui/UpgradeButton.h"
 #include "ui/UpgradeButtons.h"
@@ -128,6 +129,15 @@ ZDCore::UIAnimator* BuildClapperBoard(const char* name, Engine::Transform& paren
     return AddLooks(board->gameObject(), {{StartScreen::CLAPPER_INTRO, Clips::ClapperIntro()}});
 }
 
+/// The gear in the top-right corner, with the interactive contents (hidden while a drop runs).
+void BuildSettingsButton(Engine::Transform& contents) {
+    auto* settings = contents.gameObject().AddComponent<SettingsButton>();
+    Engine::Button* gear = ButtonAt(Names::SETTINGS_BUTTON, contents, {1.f, 1.f}, {1.f, 1.f}, {-70.f, -70.f}, {90.f, 90.f},
+                                    Palette::Panel, Call(settings, &SettingsButton::OnPress));
+    Label("Label", *gear->gameObject().GetComponent<Engine::Image>()->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {},
+          {"", "\u2699"}, 48);
+}
+
 }  // namespace
 
 void BuildStartScreen(Engine::GameObject& root) {
@@ -141,6 +151,7 @@ void BuildStartScreen(Engine::GameObject& root) {
     BuildFinisher(*contents);
     BuildUpgradeFTUE(*contents);
     BuildBank(root.transform());
+    BuildSettingsButton(*contents);
     Engine::Text *name = nullptr, *level = nullptr, *nameGold = nullptr, *levelGold = nullptr;
     ZDCore::UIAnimator* board = BuildClapperBoard(Names::CLAPPER_BOARD, root.transform(), Engine::Color::White(), name, level);
     ZDCore::UIAnimator* gold = BuildClapperBoard(Names::CLAPPER_BOARD_GOLD, root.transform(), Palette::Gold, nameGold, levelGold);

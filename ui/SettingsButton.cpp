@@ -1,0 +1,5 @@
+#include "ui/SettingsButton.h"
+
+#include "ui/PopUpSettings.h"
+
+void SettingsButton::OnPress() { ZDCore::PopUpBase::ShowPopup<PopUpSettings>(PopUpSettings::PATH); }
