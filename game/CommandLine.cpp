@@ -1,5 +1,6 @@
 #include "game/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -61,6 +62,17 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
              if (v.empty()) return Invalid("--screenshot", v, "a file path");
              o.screenshot = std::string(v);
+             return std::nullopt;
+         }},
+        {"--tap", "NAMES", "tap the named controls (comma-separated object names) one after another, each once it can be tapped (use with --frames)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             o.taps.clear();
+             for (size_t from = 0; from <= v.size();) {
+                 const size_t comma = std::min(v.find(',', from), v.size());
+                 if (comma == from) return Invalid("--tap", v, "object names separated by commas");
+                 o.taps.emplace_back(v.substr(from, comma - from));
+                 from = comma + 1;
+             }
              return std::nullopt;
          }},
         {"--offline", "", "start with no internet reachability (as on a device without a connection)",

@@ -19,6 +19,7 @@
 #include "game/Autoplay.h"
 #include "game/CommandLine.h"
 #include "game/GameContent.h"
+#include "game/ScriptedTaps.h"
 #include "platform/DeviceLocation.h"
 #include "server/ServerSettings.h"
 #include "platform/NetworkSettings.h"
@@ -92,6 +93,12 @@ int main(int argc, char** argv) {
         };
         const int botCode = Autoplay::Run(app, *options.autoplay, stdout, afterFrame);
         if (exitCode == 0) exitCode = botCode;
+    } else if (options.frames && !options.taps.empty()) {
+        ScriptedTaps taps(options.taps);
+        for (int i = 0; i < *options.frames && !app.quitRequested(); ++i) {
+            app.Frame(HEADLESS_STEP);
+            taps.AfterFrame();
+        }
     } else if (options.frames) {
         app.RunFrames(*options.frames, HEADLESS_STEP);
     } else {

@@ -64,6 +64,9 @@ bool Yellow(int r, int g, int b) { return r > 200 && g > 170 && b < 90; }
 bool Orange(int r, int g, int b) { return r > 210 && g > 110 && g < 180 && b < 70; }
 bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
 bool Red(int r, int g, int b) { return r > 170 && g < 70 && b < 70; }
+bool Gold(int r, int g, int b) { return r > 200 && g > 160 && b < 90; }
+bool SwitchGreen(int r, int g, int b) { return g > 150 && r < 90 && b < 110; }
+bool SwitchGrey(int r, int g, int b) { return r > 120 && r < 170 && g > 120 && g < 170 && b > 125 && b < 175; }
 
 TEST(GameScreenshot, StartScreenShowsSkyFloorCraneAndTheLabelledStartButton) {
     BonkTest::TempFolder dir;
@@ -98,6 +101,22 @@ TEST(GameScreenshot, TheSunsLightDoesNotFlipBetweenTwoConsecutiveFrames) {
     ASSERT_TRUE(a.rgb && b.rgb) << "no screenshot written";
     const double darker = std::min(a.Brightness(), b.Brightness()), brighter = std::max(a.Brightness(), b.Brightness());
     EXPECT_LE((brighter - darker) / brighter, 0.01) << a.Brightness() << " vs " << b.Brightness();
+}
+
+TEST(GameScreenshot, SettingsPopUpShowsTheSoundSwitchAsTheLastRunLeftIt) {
+    BonkTest::TempFolder dir;
+    // A headless run opens the settings, switches sound off and quits (the quit order saves) ...
+    const std::string toggle = "ASAN_OPTIONS=detect_leaks=0 '" + kBinary + "' --headless --offline --data-dir '" +
+                               dir.Path().string() + "/data' --tap SettingsButton,SoundSwitch,SettingsClose --frames 300 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(toggle.c_str()), 0);
+    // ... and the next run's popup, drawn by OpenGL, shows the title, the switch off (grey) and the link buttons.
+    const Picture off = Shoot(dir, "--window --tap SettingsButton --frames 260");
+    ASSERT_TRUE(off.rgb) << "no screenshot written";
+    EXPECT_GT(off.Share(0.35, 0.23, 0.65, 0.28, Gold), 0.1) << "the gold title";
+    EXPECT_GT(off.Share(0.68, 0.33, 0.85, 0.37, SwitchGrey), 0.3) << "the sound switch, off after the restart";
+    EXPECT_LT(off.Share(0.68, 0.33, 0.85, 0.37, SwitchGreen), 0.02);
+    EXPECT_GT(off.Share(0.22, 0.51, 0.78, 0.58, [](int r, int g, int b) { return r > 120 && b > 180 && g < 100; }), 0.4)
+        << "the contact button";
 }
 
 }  // namespace
