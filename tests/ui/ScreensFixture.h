@@ -57,6 +57,16 @@ protected:
         }
     }
 
+    /// The next run of the game on the same device: the quit order, the store read again from its file, the
+    /// game's statics fresh and the engine systems installed on the new app.
+    void NewRun() {
+        Restart();
+        ResetGameStatics();
+        ResetUiStatics();
+        m_systems = Engine::InstallUISystems(*m_app);
+        Engine::PhysicsSystem::Install(*m_app);
+    }
+
     /// The gameplay block of the running settings record.
     static ZDGameSettings::GameplaySettings& Gameplay() { return *Zandor::GetGameSettings()->gameplaySettings; }
 

@@ -59,14 +59,6 @@ protected:
             if (animator->GetCurrentAnimatorStateInfo(0).IsName(look)) return look;
         return "?";
     }
-    /// The next run of the game on the same device: quit order, store read again, the game's statics fresh.
-    void NewRun() {
-        Restart();
-        ResetGameStatics();
-        ResetUiStatics();
-        m_systems = Engine::InstallUISystems(*m_app);
-        Engine::PhysicsSystem::Install(*m_app);
-    }
 
     std::vector<std::string> opened;
     std::vector<double> pulses;
