@@ -24,6 +24,7 @@
 #include "gameplay/UpgradeManager.h"
 #include "ui/EarningsButtons.h"
 #include "ui/InterstitialFlow.h"
+#include "game/ScriptedTaps.h"
 #include "rating/RatePopUp.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
@@ -37,15 +38,7 @@ namespace Names = GameScreens::Names;
 constexpr float STEP = 1.f / 60.f;
 constexpr int FRAMES_PER_TAP = 2;  // press, then release one frame later
 
-/// First active object called `name` in `root`'s subtree (depth first), or nullptr.
-Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) {
-    if (!root.activeInHierarchy() || root.IsPendingDestroy()) return nullptr;
-    if (root.name() == name) return &root;
-    for (Engine::Transform* child : root.transform().children()) {
-        if (Engine::GameObject* found = FindActive(child->gameObject(), name)) return found;
-    }
-    return nullptr;
-}
+Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) { return FindActiveByName(root, name); }
 
 bool AdsAvailable(const std::string& location) {
     auto* ads = ZDCore::Umbrella::Instance().Ads();

@@ -9,16 +9,16 @@ namespace {
 
 constexpr int FRAMES_AFTER_TAP = 10;  // the press, the release, and what the tap opens settling
 
-Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) {
+}  // namespace
+
+Engine::GameObject* FindActiveByName(Engine::GameObject& root, const std::string& name) {
     if (!root.activeInHierarchy() || root.IsPendingDestroy()) return nullptr;
     if (root.name() == name) return &root;
     for (Engine::Transform* child : root.transform().children()) {
-        if (Engine::GameObject* found = FindActive(child->gameObject(), name)) return found;
+        if (Engine::GameObject* found = FindActiveByName(child->gameObject(), name)) return found;
     }
     return nullptr;
 }
-
-}  // namespace
 
 void ScriptedTaps::AfterFrame() {
     if (Done()) return;
@@ -29,7 +29,7 @@ void ScriptedTaps::AfterFrame() {
     Engine::World* world = Engine::World::Current();
     if (world == nullptr) return;
     for (Engine::GameObject* root : world->rootObjects()) {
-        Engine::GameObject* control = FindActive(*root, m_names[m_next]);
+        Engine::GameObject* control = FindActiveByName(*root, m_names[m_next]);
         if (control == nullptr || !Engine::UITestDriver::IsClickable(*control)) continue;
         if (Engine::UITestDriver::Click(*control)) {
             ++m_next;

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class GameObject;
+}
+
+/// First active object called `name` in `root`'s subtree (depth first), or nullptr. Also the bot's lookup.
+Engine::GameObject* FindActiveByName(Engine::GameObject& root, const std::string& name);
+
 /// The tap script. Ownership: a value; finds its controls afresh each frame.
 class ScriptedTaps {
 public:

@@ -24,14 +24,6 @@ namespace Names = GameScreens::Names;
 
 class RatePopUpTest : public ScreensFixture {
 protected:
-    void SetUp() override {
-        ScreensFixture::SetUp();
-        Engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
-    }
-    void TearDown() override {
-        Engine::Application::SetOpenURLHandler({});
-        ScreensFixture::TearDown();
-    }
     /// The game on its start screen, asking after `plays` plays.
     void Start(int plays = 2, bool enabled = true) {
         ASSERT_NO_FATAL_FAILURE(LoadGame([&](ZDGameSettings::GameSettings& s) {
@@ -65,7 +57,6 @@ protected:
         Engine::GameObject* o = Find(std::string(Names::RATE_STAR) + std::to_string(star));
         return o && o->GetComponent<Engine::Animator>()->GetCurrentAnimatorStateInfo(0).IsName(RatePopUp::ANIM_FILLEDIN);
     }
-    std::vector<std::string> opened;
 };
 
 TEST_F(RatePopUpTest, ShowsOnceAfterTheSettingsPlays) {

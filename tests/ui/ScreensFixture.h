@@ -4,11 +4,13 @@
 // tap it through the event system once it can be tapped, and tune the settings record the scene runs on.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Zandor.h"
 #include "core/ui/DefaultPopUps.h"
 #include "core/ui/PopUpBase.h"
 #include "core/ui/ScreenManager.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/ui/ScreenInfo.h"
@@ -31,8 +33,11 @@ protected:
         GameplayFixture::SetUp();
         ResetUiStatics();
         ZDCore::DefaultPopUps::Register();
+        // Links the game opens are recorded, never handed to a browser.
+        Engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
     }
     void TearDown() override {
+        Engine::Application::SetOpenURLHandler({});
         GameplayFixture::TearDown();
         ResetUiStatics();
     }
@@ -66,6 +71,9 @@ protected:
         m_systems = Engine::InstallUISystems(*m_app);
         Engine::PhysicsSystem::Install(*m_app);
     }
+
+    /// The links opened (store pages, mail), in order.
+    std::vector<std::string> opened;
 
     /// The gameplay block of the running settings record.
     static ZDGameSettings::GameplaySettings& Gameplay() { return *Zandor::GetGameSettings()->gameplaySettings; }

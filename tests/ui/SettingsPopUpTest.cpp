@@ -28,12 +28,7 @@ namespace Names = GameScreens::Names;
 
 class SettingsPopUpTest : public ScreensFixture {
 protected:
-    void SetUp() override {
-        ScreensFixture::SetUp();
-        Engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
-    }
     void TearDown() override {
-        Engine::Application::SetOpenURLHandler({});
         Platform::HapticDevice::SetRecorderForTests({});
         ScreensFixture::TearDown();
     }
@@ -60,7 +55,6 @@ protected:
         return "?";
     }
 
-    std::vector<std::string> opened;
     std::vector<double> pulses;
 };
 
