@@ -6,6 +6,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +74,10 @@ bool AudioSystem::OpenOpenAL(AudioOutput wanted) {
         device = alcOpenDevice(nullptr);
         attributes = {ALC_FREQUENCY, m_sampleRate, 0};
     } else {
+        // OpenAL Soft probes every playback backend (JACK, PulseAudio, ...) the first time it is used, on
+        // threads the caller waits for; the loopback device needs none of them. Unless the user chose the
+        // backends, only the silent one is loaded (a process that later wants the sound card keeps it).
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
         device = alcLoopbackOpenDeviceSOFT(nullptr);
         attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                       ALC_FREQUENCY, m_sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
