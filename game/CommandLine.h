@@ -10,7 +10,7 @@
 
 /// What the command line asked for. Plain data; defaults are the game's normal start.
 struct GameOptions {
-    bool headless = false;            ///< --headless: null renderer and audio, fixed 1/60 s steps.
+    bool headless = false;            ///< --headless: null renderer, loopback audio (mixed only when listened to), fixed 1/60 s steps.
     std::optional<int> frames;        ///< --frames N: run N frames, then quit (exit 0).
     std::optional<int> autoplay;      ///< --autoplay N: the bot plays N drops through the UI, prints a summary, quits.
     std::optional<uint32_t> seed;     ///< --seed S: seed of Engine::Random.

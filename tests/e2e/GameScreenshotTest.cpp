@@ -47,7 +47,7 @@ Picture Shoot(const BonkTest::TempFolder& dir, const std::string& args) {
     const std::string png = dir.Path().string() + "/shot.png";
     // Mesa's software driver leaves one-time allocations behind when it is unloaded at exit, which a
     // sanitizer build reports as leaks in an unknown module; leak checks of our own code run elsewhere.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kBinary + "' --data-dir '" +
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" + kBinary + "' --data-dir '" +
                                 dir.Path().string() + "/data' --offline " + args + " --screenshot '" + png + "' >'" +
                                 dir.Path().string() + "/run.log' 2>&1";
     const int status = std::system(command.c_str());

@@ -1,6 +1,6 @@
 // Window and OS events as the engine sees them (no window needed: events are fed to the router the SDL
 // pump uses): pointer conversion, first-finger rule, focus → pause/resume, close → quit, resize,
-// back key, low memory. Also the headless pieces: the null renderer and the dummy audio device.
+// back key, low memory. Also the headless piece: the null renderer.
 #include <gtest/gtest.h>
 
 #include <chrono>
