@@ -15,7 +15,7 @@ namespace Engine {
 
 /// Decoded sound data. Immutable once made, except the device buffer the audio system attaches.
 /// Ownership: shared by whoever plays or lists it (sources, sound lists, the load cache).
-class AudioClip {
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     /// The clip in "<assets>/<assetPath>" (an .ogg file), decoded; cached by path. nullptr (logged) when
     /// the file is missing, outside the assets folder or not Ogg Vorbis.

@@ -151,6 +151,7 @@ unsigned AudioSystem::BufferFor(AudioClip& clip) {
         return 0;
     }
     clip.SetDeviceBuffer(buffer);
+    m_uploaded.push_back(clip.weak_from_this());
     return buffer;
 }
 
@@ -187,7 +188,6 @@ AudioSystem::VoiceId AudioSystem::Start(const VoiceDesc& desc) {
         const ALuint source = v.source;
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(*v.clip)));
-        m_uploaded.push_back(v.clip);
         alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
         alSourcef(source, AL_PITCH, v.pitch);
         alSourcei(source, AL_SOURCE_RELATIVE, desc.positional ? AL_FALSE : AL_TRUE);
