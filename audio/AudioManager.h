@@ -11,7 +11,9 @@
 //
 // The toggles live in the save store (bucket "Audio": "MUSIC_ENABLED", "SFX_ENABLED", default on); they
 // are read once at Initialise and written on every change. While an advert shows, everything is silent
-// (the "none" snapshot); when it was shown or failed to show, the toggles apply again.
+// (the "none" snapshot); when it was shown or failed to show, the toggles apply again. The manager hears
+// the adverts through the ads service's AdEvents (AdStartedShow, AdShown, AdFailedShow) in a build that
+// has it.
 //
 // A channel index outside the channel list (CHANNEL_ONESHOT, or no configuration at all) plays the clip
 // once at the world origin through the engine's positional one-shot. Every clip played is logged
@@ -71,6 +73,7 @@ public:
     };
 
     AudioManager();
+    /// Stops listening to the adverts.
     ~AudioManager();
 
     /// Keeps `del`; with one, builds the channels, reads the toggles and applies them. Without one, no
