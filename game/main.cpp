@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     const Engine::RenderSetupResult render =
         Engine::InstallRenderer(app, ui.input, wantGL, Engine::Application::HasDisplay());
     const bool realTime = render.gl != nullptr && !render.offscreen;
-    // The audio device is opened now so the audio service finds it; silent dummy output unless a real window runs.
-    auto audio = Engine::SdlAudioDevice::Open({.forceDummy = !realTime});
+    // The audio device is opened now so the audio service finds it (dummy output unless a real window runs); none headless.
+    auto audio = render.gl ? Engine::SdlAudioDevice::Open({.forceDummy = !realTime}) : nullptr;
     RegisterGameContent();
     if (!Engine::SceneManager::HasScene(MAIN_SCENE)) Engine::SceneManager::RegisterScene(MAIN_SCENE, [] {});
     Engine::SceneManager::LoadScene(MAIN_SCENE);

@@ -194,10 +194,20 @@ constexpr float ROLLING_FRICTION = 0.05f;
 constexpr float LOST_DEPTH = -50.0f;         // metres: a solid body below this has left the arena
 constexpr float REST_TIME = 0.5f;            // seconds a body must stay slow before it sleeps
 
+
+// Bullet's pools hold 4096 manifolds and 4096 pair algorithms, several megabytes cleared at start-up; a
+// game scene touches a few dozen pairs at once. Past the pool Bullet allocates, so nothing breaks.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
