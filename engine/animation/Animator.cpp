@@ -242,6 +242,17 @@ Vector3 KeepUnanimatedAxes(Vector3 readBack, Vector3 wanted, Vector3 animated) {
             animated.z > 0.f ? wanted.z : base.z};
 }
 
+// The first live component of type T on `object`, remembered in `cache` (GetComponent's answer: a new
+// component goes after the remembered one, and a destroyed one is looked up again).
+template <class T>
+T* CachedComponent(WeakRef<T>& cache, GameObject& object) {
+    T* found = cache.Get();
+    if (found == nullptr || found->IsPendingDestroy()) {
+        found = object.GetComponent<T>();
+        cache = found;
+    }
+    return found;
+}
 }  // namespace
 
 void Animator::Sample(int layerIndex) {
@@ -254,7 +265,7 @@ void Animator::Sample(int layerIndex) {
     if (length > 0.f) t = clip->loop() ? static_cast<float>(std::fmod(layer.time, length)) : std::min(t, length);
     const auto& tracks = clip->tracks();
 
-    for (const Binding& binding : layer.bindings) {
+    for (Binding& binding : layer.bindings) {
         Transform* target = binding.target.Get();
         if (target == nullptr || target->IsPendingDestroy()) continue;
         Vector3 position = target->localPosition();
@@ -285,14 +296,14 @@ void Animator::Sample(int layerIndex) {
                 case P::LocalScaleY: scale.y = v; moveScale = true; break;
                 case P::LocalScaleZ: scale.z = v; moveScale = true; break;
                 case P::Alpha:
-                    if (CanvasGroup* group = target->gameObject().GetComponent<CanvasGroup>()) group->SetAlpha(v);
+                    if (CanvasGroup* group = CachedComponent(binding.group, target->gameObject())) group->SetAlpha(v);
                     break;
                 case P::ColorR:
                 case P::ColorG:
                 case P::ColorB:
                 case P::ColorA:
                     if (!haveColor) {
-                        graphic = target->gameObject().GetComponent<Graphic>();
+                        graphic = CachedComponent(binding.graphic, target->gameObject());
                         if (graphic != nullptr) color = graphic->color();
                         haveColor = true;
                     }
@@ -302,7 +313,7 @@ void Animator::Sample(int layerIndex) {
                     paint = true;
                     break;
                 case P::FillAmount:
-                    if (Image* image = target->gameObject().GetComponent<Image>()) image->SetFillAmount(v);
+                    if (Image* image = CachedComponent(binding.image, target->gameObject())) image->SetFillAmount(v);
                     break;
                 case P::Active:
                     target->gameObject().SetActive(v > 0.5f);

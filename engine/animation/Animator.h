@@ -36,6 +36,9 @@
 
 namespace Engine {
 
+class CanvasGroup;
+class Graphic;
+class Image;
 class Transform;
 
 /// Which clock an animator follows.
@@ -164,6 +167,11 @@ private:
     struct Binding {  // one target object and the tracks that drive it
         WeakRef<Transform> target;
         std::vector<int> tracks;
+        // The target's components that tracks write, found at first use (a lookup is a type test per
+        // component of the object, every frame otherwise).
+        WeakRef<Graphic> graphic;
+        WeakRef<CanvasGroup> group;
+        WeakRef<Image> image;
     };
     struct Layer {
         int current = -1;
