@@ -79,11 +79,14 @@ void Animator::AddTransition(AnimatorTransition transition) {
     transition.layer = std::max(transition.layer, 0);
     LayerAt(transition.layer);
     // Any-state transitions are checked first; keep them ahead of the others.
+    const TransitionHashes hashes{StringToHash(transition.from), StringToHash(transition.to)};
     if (transition.from.empty()) {
         auto firstNamed = std::find_if(m_transitions.begin(), m_transitions.end(),
                                        [](const AnimatorTransition& t) { return !t.from.empty(); });
+        m_transitionHashes.insert(m_transitionHashes.begin() + (firstNamed - m_transitions.begin()), hashes);
         m_transitions.insert(firstNamed, std::move(transition));
     } else {
+        m_transitionHashes.push_back(hashes);
         m_transitions.push_back(std::move(transition));
     }
 }
@@ -404,15 +407,14 @@ bool Animator::TakeTransition(int layerIndex) {
     const Layer& layer = m_layers[static_cast<size_t>(layerIndex)];
     const State& current = m_states[static_cast<size_t>(layer.current)];
     const float normalized = GetCurrentAnimatorStateInfo(layerIndex).normalizedTime;
-    for (const AnimatorTransition& t : m_transitions) {
+    for (size_t i = 0; i < m_transitions.size(); ++i) {
+        const AnimatorTransition& t = m_transitions[i];
         if (t.layer != layerIndex) continue;
-        const int destination = FindState(layerIndex, StringToHash(t.to));
+        // Most transitions start from another state: rule those out before looking the destination up.
+        if (!t.from.empty() && m_transitionHashes[i].from != current.hash) continue;
+        const int destination = FindState(layerIndex, m_transitionHashes[i].to);
         if (destination < 0) continue;
-        if (t.from.empty()) {
-            if (destination == layer.current && !t.canTransitionToSelf) continue;
-        } else if (StringToHash(t.from) != current.hash) {
-            continue;
-        }
+        if (t.from.empty() && destination == layer.current && !t.canTransitionToSelf) continue;
         if (t.hasExitTime && normalized < t.exitTime) continue;
         if (!ConditionsHold(t)) continue;
         for (const AnimatorCondition& c : t.conditions) {

@@ -207,6 +207,11 @@ private:
     std::vector<State> m_states;
     std::vector<Layer> m_layers{1};
     std::vector<AnimatorTransition> m_transitions;
+    struct TransitionHashes {  // the names' hashes, so a frame's transition check hashes no strings
+        int from;
+        int to;
+    };
+    std::vector<TransitionHashes> m_transitionHashes;  // parallel to m_transitions
     std::vector<Parameter> m_parameters;
     std::function<void()> m_afterAnimate;
     float m_speed = 1.f;
