@@ -1,5 +1,9 @@
 // Cost of one engine frame: dispatch over many components, routines waiting, and the allocation count
 // of an idle frame (the goal is zero: dispatch lists are rebuilt only when objects change).
+//   BM_Frame            synthetic worlds of 100 to 10000 objects
+//   BM_FrameWithChurn   one object created and destroyed every frame
+//   BM_MainSceneIdle    the game's main scene as the headless game builds it (physics, UI, null renderer),
+//                       waiting on the start screen with nothing touched: the idle frame of the real game
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -7,6 +11,15 @@
 #include <new>
 
 #include "engine/App.h"
+#include "engine/Application.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/ui/UISystem.h"
+#include "game/GameContent.h"
+#include "tests/engine/TempFolder.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -76,6 +89,41 @@ void BM_FrameWithChurn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithChurn);
+
+// One measured frame, kept out of line so a profiler can single out the measured frames
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(Engine::App& app) { app.Frame(1.f / 60.f); }
+
+// The main scene idling on the start screen (after start-up and its intro have settled). The kit's
+// singletons live for the process, so this runs once (a fixed iteration count) in a fresh process.
+void BM_MainSceneIdle(benchmark::State& state) {
+    BonkTest::TempFolder data("bonk-frame-bench");
+    Engine::Application::SetPersistentDataPath(data.Path().string());
+    Engine::Preferences::ResetForTests(data.Path().string());
+    Engine::Application::SetInternetReachable(false);
+    Engine::Random::Seed(1);
+    {
+        Engine::App app;
+        Engine::PhysicsSystem::Install(app);
+        const Engine::UISystems ui = Engine::InstallUISystems(app);
+        Engine::InstallRenderer(app, ui.input, false, false);
+        RegisterGameContent();
+        Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+        // Start-up, the start screen's intro and the first backend round (its answers come back over the
+        // first seconds) are over after half a minute of game time.
+        for (int i = 0; i < 1800; ++i) app.Frame(1.f / 60.f);
+        const long before = g_allocations.load();
+        long frames = 0;
+        for (auto _ : state) {
+            MeasuredFrame(app);
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+        app.Shutdown();
+    }
+    Engine::Application::SetInternetReachable(true);
+}
+BENCHMARK(BM_MainSceneIdle)->Iterations(20000);
 
 }  // namespace
 

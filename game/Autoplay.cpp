@@ -1,10 +1,12 @@
 #include "game/Autoplay.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/UIEvents.h"
 #include "core/Umbrella.h"
 #include "core/Zandor.h"
 #include "core/ui/PopUpBase.h"
@@ -40,6 +42,27 @@ constexpr int FRAMES_PER_TAP = 2;  // press, then release one frame later
 
 Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) { return FindActiveByName(root, name); }
 
+/// FindActive for several names in one walk: found[i] is the first active object called names[i].
+template <size_t N>
+void FindActive(Engine::GameObject& root, const std::array<const char*, N>& names, std::array<Engine::GameObject*, N>& found) {
+    if (!root.activeInHierarchy() || root.IsPendingDestroy()) return;
+    for (size_t i = 0; i < N; ++i) {
+        if (found[i] == nullptr && root.name() == names[i]) found[i] = &root;
+    }
+    for (Engine::Transform* child : root.transform().children()) FindActive(child->gameObject(), names, found);
+}
+
+/// True while FindObjectOfType would still meet `component`: alive, not being destroyed, and every object
+/// from its own up to its root switched on and not being destroyed.
+bool StillFindable(const Engine::Component* component) {
+    if (component == nullptr || component->IsPendingDestroy()) return false;
+    for (const Engine::Transform* t = &component->transform(); t != nullptr; t = t->parent()) {
+        const Engine::GameObject& o = t->gameObject();
+        if (o.IsPendingDestroy() || !o.activeSelf()) return false;
+    }
+    return true;
+}
+
 bool AdsAvailable(const std::string& location) {
     auto* ads = ZDCore::Umbrella::Instance().Ads();
     return ads != nullptr && ads->GetAdsManager() != nullptr && ads->CanShowRewardAd(location);
@@ -72,11 +95,15 @@ public:
         GameplayEvents::GameStarted.Subscribe(this, [this] { OnGameStarted(); });
         GameplayEvents::SmashableHit.Subscribe(this, [this](bool destroyed, Smashable* smashable) { OnHit(destroyed, smashable); });
         GameplayEvents::RestartedGame.Subscribe(this, [this] { OnRestarted(); });
+        ZDCore::UIEvents::PopUpShown.Subscribe(this, [this](int) { m_popups.stale = true; });
+        ZDCore::UIEvents::PopUpClosed.Subscribe(this, [this](int) { m_popups.stale = true; });
     }
     ~Bot() {
         GameplayEvents::GameStarted.Unsubscribe(this);
         GameplayEvents::SmashableHit.Unsubscribe(this);
         GameplayEvents::RestartedGame.Unsubscribe(this);
+        ZDCore::UIEvents::PopUpShown.Unsubscribe(this);
+        ZDCore::UIEvents::PopUpClosed.Unsubscribe(this);
     }
 
     int dropsDone() const { return m_dropsDone; }
@@ -100,16 +127,38 @@ private:
         return true;
     }
 
+    /// The popups the bot knows of, as the world's search would find them. Looked up again only when a
+    /// popup opened or closed, or one of them can no longer be found (destroyed, switched off), not every frame.
+    struct Popups {
+        bool stale = true;
+        Engine::WeakRef<PopUpObjectDestroyed> destroyed;    // first one found, or empty
+        Engine::WeakRef<PopUpOfflineEarnings> offline;      // first one found, or empty
+        std::vector<Engine::WeakRef<ZDCore::PopUpBase>> all;  // in the world's order
+    };
+
+    void RefreshPopups() {
+        auto gone = [](const auto& ref) { return ref.IsAlive() && !StillFindable(ref.Get()); };
+        bool stale = m_popups.stale || gone(m_popups.destroyed) || gone(m_popups.offline);
+        for (const auto& popup : m_popups.all) stale = stale || !StillFindable(popup.Get());
+        if (!stale) return;
+        m_popups.stale = false;
+        m_popups.destroyed = Engine::FindObjectOfType<PopUpObjectDestroyed>();
+        m_popups.offline = Engine::FindObjectOfType<PopUpOfflineEarnings>();
+        m_popups.all.clear();
+        for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) m_popups.all.emplace_back(popup);
+    }
+
     /// Reward popups first (they sit above everything), then any other popup that is in the way.
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
         if (HandleRatingPrompt()) return true;
-        if (auto* popup = Engine::FindObjectOfType<PopUpObjectDestroyed>()) {
+        RefreshPopups();
+        if (auto* popup = m_popups.destroyed.Get()) {
             if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
             if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
             return true;
         }
-        if (auto* popup = Engine::FindObjectOfType<PopUpOfflineEarnings>()) {
+        if (auto* popup = m_popups.offline.Get()) {
             EarningsButtons* block = popup->GetEarningsButtons();
             if (block != nullptr && popup->instanceId() != m_offlineSeen) {
                 m_offlineSeen = popup->instanceId();
@@ -118,8 +167,9 @@ private:
             if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), block);
             return true;
         }
-        for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) {
-            if (!popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
+        for (const auto& ref : m_popups.all) {
+            ZDCore::PopUpBase* popup = ref.Get();
+            if (popup != nullptr && !popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
         }
         return false;
     }
@@ -158,25 +208,31 @@ private:
             m_boughtThisVisit = false;
             m_intro = "none";
         }
-        if (FindActive(root, Names::CLAPPER_BOARD) != nullptr) m_intro = "board";
-        if (FindActive(root, Names::CLAPPER_BOARD_GOLD) != nullptr) m_intro = "gold";
-        Engine::GameObject* finisher = FindActive(root, Names::FINISHER_BUTTON);
-        if (FindActive(root, Names::FINISHER_BLOCKER) != nullptr) {
+        // One walk of the screen for everything the bot looks for on it.
+        static constexpr std::array<const char*, 8> NAMES = {
+            Names::CLAPPER_BOARD, Names::CLAPPER_BOARD_GOLD, Names::FINISHER_BUTTON, Names::FINISHER_BLOCKER,
+            Names::START_BUTTON, Names::UPGRADE_HEIGHT, Names::UPGRADE_POWER, Names::UPGRADE_OFFLINE};
+        std::array<Engine::GameObject*, NAMES.size()> found{};
+        FindActive(root, NAMES, found);
+        if (found[0] != nullptr) m_intro = "board";
+        if (found[1] != nullptr) m_intro = "gold";
+        Engine::GameObject* finisher = found[2];
+        if (found[3] != nullptr) {
             Tap(finisher);  // the tutorial's free finisher is the only way on
             return;
         }
-        if (!m_boughtThisVisit && BuyUpgrade(root)) return;
+        if (!m_boughtThisVisit && BuyUpgrade({found[5], found[6], found[7]})) return;
         if (AdsAvailable("reward_finisher") && Tap(finisher)) return;
-        Tap(FindActive(root, Names::START_BUTTON));
+        Tap(found[4]);
     }
 
     /// Taps the cheapest affordable upgrade (or, with adverts, a free-upgrade offer); true when it tapped.
-    bool BuyUpgrade(Engine::GameObject& root) {
+    /// `buttons`: the height, power and offline upgrade buttons as found on the screen (nullptr when absent).
+    bool BuyUpgrade(const std::array<Engine::GameObject*, 3>& buttons) {
         UpgradeManager* upgrades = UpgradeManager::Instance();
         Engine::GameObject* best = nullptr;
         int64_t bestCost = 0;
-        for (const char* name : {Names::UPGRADE_HEIGHT, Names::UPGRADE_POWER, Names::UPGRADE_OFFLINE}) {
-            Engine::GameObject* object = FindActive(root, name);
+        for (Engine::GameObject* object : buttons) {
             auto* button = object ? object->GetComponent<UpgradeButton>() : nullptr;
             if (button == nullptr || !Engine::UITestDriver::IsClickable(*object)) continue;
             const UpgradeType type = button->GetUpgradeType();
@@ -237,6 +293,7 @@ private:
     }
 
     std::FILE* m_out;
+    Popups m_popups;
     DropRecord m_drop;
     std::string m_intro = "none";
     std::uint64_t m_visit = 0;

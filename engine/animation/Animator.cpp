@@ -79,11 +79,14 @@ void Animator::AddTransition(AnimatorTransition transition) {
     transition.layer = std::max(transition.layer, 0);
     LayerAt(transition.layer);
     // Any-state transitions are checked first; keep them ahead of the others.
+    const TransitionHashes hashes{StringToHash(transition.from), StringToHash(transition.to)};
     if (transition.from.empty()) {
         auto firstNamed = std::find_if(m_transitions.begin(), m_transitions.end(),
                                        [](const AnimatorTransition& t) { return !t.from.empty(); });
+        m_transitionHashes.insert(m_transitionHashes.begin() + (firstNamed - m_transitions.begin()), hashes);
         m_transitions.insert(firstNamed, std::move(transition));
     } else {
+        m_transitionHashes.push_back(hashes);
         m_transitions.push_back(std::move(transition));
     }
 }
@@ -242,6 +245,17 @@ Vector3 KeepUnanimatedAxes(Vector3 readBack, Vector3 wanted, Vector3 animated) {
             animated.z > 0.f ? wanted.z : base.z};
 }
 
+// The first live component of type T on `object`, remembered in `cache` (GetComponent's answer: a new
+// component goes after the remembered one, and a destroyed one is looked up again).
+template <class T>
+T* CachedComponent(WeakRef<T>& cache, GameObject& object) {
+    T* found = cache.Get();
+    if (found == nullptr || found->IsPendingDestroy()) {
+        found = object.GetComponent<T>();
+        cache = found;
+    }
+    return found;
+}
 }  // namespace
 
 void Animator::Sample(int layerIndex) {
@@ -254,7 +268,7 @@ void Animator::Sample(int layerIndex) {
     if (length > 0.f) t = clip->loop() ? static_cast<float>(std::fmod(layer.time, length)) : std::min(t, length);
     const auto& tracks = clip->tracks();
 
-    for (const Binding& binding : layer.bindings) {
+    for (Binding& binding : layer.bindings) {
         Transform* target = binding.target.Get();
         if (target == nullptr || target->IsPendingDestroy()) continue;
         Vector3 position = target->localPosition();
@@ -285,14 +299,14 @@ void Animator::Sample(int layerIndex) {
                 case P::LocalScaleY: scale.y = v; moveScale = true; break;
                 case P::LocalScaleZ: scale.z = v; moveScale = true; break;
                 case P::Alpha:
-                    if (CanvasGroup* group = target->gameObject().GetComponent<CanvasGroup>()) group->SetAlpha(v);
+                    if (CanvasGroup* group = CachedComponent(binding.group, target->gameObject())) group->SetAlpha(v);
                     break;
                 case P::ColorR:
                 case P::ColorG:
                 case P::ColorB:
                 case P::ColorA:
                     if (!haveColor) {
-                        graphic = target->gameObject().GetComponent<Graphic>();
+                        graphic = CachedComponent(binding.graphic, target->gameObject());
                         if (graphic != nullptr) color = graphic->color();
                         haveColor = true;
                     }
@@ -302,7 +316,7 @@ void Animator::Sample(int layerIndex) {
                     paint = true;
                     break;
                 case P::FillAmount:
-                    if (Image* image = target->gameObject().GetComponent<Image>()) image->SetFillAmount(v);
+                    if (Image* image = CachedComponent(binding.image, target->gameObject())) image->SetFillAmount(v);
                     break;
                 case P::Active:
                     target->gameObject().SetActive(v > 0.5f);
@@ -393,15 +407,14 @@ bool Animator::TakeTransition(int layerIndex) {
     const Layer& layer = m_layers[static_cast<size_t>(layerIndex)];
     const State& current = m_states[static_cast<size_t>(layer.current)];
     const float normalized = GetCurrentAnimatorStateInfo(layerIndex).normalizedTime;
-    for (const AnimatorTransition& t : m_transitions) {
+    for (size_t i = 0; i < m_transitions.size(); ++i) {
+        const AnimatorTransition& t = m_transitions[i];
         if (t.layer != layerIndex) continue;
-        const int destination = FindState(layerIndex, StringToHash(t.to));
+        // Most transitions start from another state: rule those out before looking the destination up.
+        if (!t.from.empty() && m_transitionHashes[i].from != current.hash) continue;
+        const int destination = FindState(layerIndex, m_transitionHashes[i].to);
         if (destination < 0) continue;
-        if (t.from.empty()) {
-            if (destination == layer.current && !t.canTransitionToSelf) continue;
-        } else if (StringToHash(t.from) != current.hash) {
-            continue;
-        }
+        if (t.from.empty() && destination == layer.current && !t.canTransitionToSelf) continue;
         if (t.hasExitTime && normalized < t.exitTime) continue;
         if (!ConditionsHold(t)) continue;
         for (const AnimatorCondition& c : t.conditions) {

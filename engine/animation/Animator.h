@@ -36,6 +36,9 @@
 
 namespace Engine {
 
+class CanvasGroup;
+class Graphic;
+class Image;
 class Transform;
 
 /// Which clock an animator follows.
@@ -164,6 +167,11 @@ private:
     struct Binding {  // one target object and the tracks that drive it
         WeakRef<Transform> target;
         std::vector<int> tracks;
+        // The target's components that tracks write, found at first use (a lookup is a type test per
+        // component of the object, every frame otherwise).
+        WeakRef<Graphic> graphic;
+        WeakRef<CanvasGroup> group;
+        WeakRef<Image> image;
     };
     struct Layer {
         int current = -1;
@@ -199,6 +207,11 @@ private:
     std::vector<State> m_states;
     std::vector<Layer> m_layers{1};
     std::vector<AnimatorTransition> m_transitions;
+    struct TransitionHashes {  // the names' hashes, so a frame's transition check hashes no strings
+        int from;
+        int to;
+    };
+    std::vector<TransitionHashes> m_transitionHashes;  // parallel to m_transitions
     std::vector<Parameter> m_parameters;
     std::function<void()> m_afterAnimate;
     float m_speed = 1.f;

@@ -17,7 +17,6 @@ struct PhysicsStats {
     int touchingPairs = 0;   ///< pairs counted as touching after the step
     int enters = 0;          ///< pairs that started touching in the last step
     int exits = 0;           ///< pairs that stopped touching in the last step
-    int subSteps = 0;        ///< Bullet sub-steps the last step was split into (1 unless something was fast)
     uint64_t steps = 0;      ///< steps taken since creation
     double lastStepMicros = 0;  ///< wall time of the last step, microseconds
 };

@@ -62,6 +62,74 @@ struct PhysicsWorld::Filter : btOverlapFilterCallback {
 
 namespace {
 
+constexpr int SOLVER_ITERATIONS = 10;
+constexpr int IMPACT_JOINT_ITERATIONS = 20;  // joint rows in a step where a fast jointed body hits something
+constexpr float IMPACT_SPEED = 4.0f;         // m/s: a jointed body this fast that touches something is landing
+
+// Bullet's world with two changes for ragdolls, the only bodies held by joints.
+// Continuous collision: a jointed body is never clamped at its first hit. Bullet sweeps a fast body after
+// the solve and stops it where the sweep hits; a limb stopped there while its neighbours move the whole step
+// tears its joints apart on a hard landing. Such a body still gets Bullet's predictive contacts (made before
+// the solve from the same sweep), so the solver stops it at the surface together with its joints. Free
+// bodies keep Bullet's full treatment.
+// Iterations: Bullet's 10 carry a joint chain in free fall or at rest, but not the step in which a fast limb
+// hits something (the stop has to travel the whole chain within the step). Only in such a step do the
+// joint rows get more iterations; contacts always keep the world's count.
+class RagdollFriendlyWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        const int iterations = JointImpact() ? IMPACT_JOINT_ITERATIONS : -1;
+        for (int i = 0; i < getNumConstraints(); ++i) {
+            btTypedConstraint* c = getConstraint(i);
+            if (c->getOverrideNumSolverIterations() != iterations) c->setOverrideNumSolverIterations(iterations);
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+protected:
+    void integrateTransforms(btScalar dt) override {
+        m_clamped.resize(0);
+        btTransform predicted;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getNumConstraintRefs() == 0) {
+                m_clamped.push_back(body);
+                continue;
+            }
+            body->setHitFraction(1.f);
+            if (body->isActive() && !body->isStaticOrKinematicObject()) {
+                body->predictIntegratedTransform(dt, predicted);
+                body->proceedToTransform(predicted);
+            }
+        }
+        if (m_clamped.size() > 0) integrateTransformsInternal(&m_clamped[0], m_clamped.size(), dt);
+    }
+
+private:
+    static bool FastJointed(const btCollisionObject* o) {
+        const btRigidBody* rb = btRigidBody::upcast(o);
+        return rb && rb->getNumConstraintRefs() > 0 && rb->getLinearVelocity().length2() > IMPACT_SPEED * IMPACT_SPEED;
+    }
+    static bool Hits(const btPersistentManifold* m) {
+        return m->getNumContacts() > 0 && (FastJointed(m->getBody0()) || FastJointed(m->getBody1()));
+    }
+    // True when a fast jointed body touches something (or is about to, by a predictive contact) this step:
+    // a landing, or a tumble along the ground that throws the limbs against their limits.
+    bool JointImpact() {
+        if (getNumConstraints() == 0) return false;
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+            if (Hits(m_predictiveManifolds[i])) return true;
+        btDispatcher* d = getDispatcher();
+        for (int i = 0; i < d->getNumManifolds(); ++i)
+            if (Hits(d->getInternalManifoldPointer()[i])) return true;
+        return false;
+    }
+
+    btAlignedObjectArray<btRigidBody*> m_clamped;  // reused every step
+};
+
 uint64_t PairKey(PhysicsId a, PhysicsId b) {
     if (a > b) std::swap(a, b);
     return (uint64_t(a) << 32) | b;
@@ -120,36 +188,41 @@ std::unique_ptr<btCollisionShape> MakeShape(const PhysicsShapeDesc& s) {
     return std::make_unique<btEmptyShape>();
 }
 
-constexpr int SOLVER_ITERATIONS = 10;
-constexpr int JOINT_SOLVER_ITERATIONS = 20;  // joints get more: a stretched ragdoll looks broken
-constexpr float JOINT_LINEAR_ERP = 0.8f;     // how much of a joint's stretch is corrected per step
+constexpr float JOINT_LINEAR_ERP = 1.0f;     // a joint's stretch is corrected within the next step
 constexpr float MAX_MIDDLE_ANGLE = 1.48f;    // the middle Euler axis must stay clear of 90 degrees
 constexpr float ROLLING_FRICTION = 0.05f;
-constexpr float MAX_STEP_TRAVEL = 0.2f;      // metres a body may move in one sub-step
-constexpr int MAX_SUB_STEPS = 4;
+constexpr float LOST_DEPTH = -50.0f;         // metres: a solid body below this has left the arena
 constexpr float REST_TIME = 0.5f;            // seconds a body must stay slow before it sleeps
+
+
+// Bullet's pools hold 4096 manifolds and 4096 pair algorithms, several megabytes cleared at start-up; a
+// game scene touches a few dozen pairs at once. Past the pool Bullet allocates, so nothing breaks.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
 
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : m_config(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
       m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      m_world(std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+      m_world(std::make_unique<RagdollFriendlyWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_config.get())),
       m_filter(std::make_unique<Filter>()) {
     m_filter->world = this;
     m_broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_filter.get());
     m_world->setGravity(btVector3(0, -9.81f, 0));
     m_world->setForceUpdateAllAabbs(false);
+    // Bullet's own solver order and its 10 iterations for contacts.
     m_world->getSolverInfo().m_numIterations = SOLVER_ITERATIONS;
     // Bullet's own two seconds keep a landed ragdoll and its scattered pieces solving through the whole
     // replay; half a second of stillness is rest enough. (Bullet keeps this one value for all its worlds.)
     gDeactivationTime = REST_TIME;
-    // Solving contacts in a fixed order lets a tall stack creep sideways; a shuffled order (from the
-    // solver's own seeded generator, so still repeatable) removes the bias.
-    m_world->getSolverInfo().m_solverMode |= SOLVER_RANDMIZE_ORDER;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -255,7 +328,9 @@ void PhysicsWorld::ApplyMassProps(Object& o) {
                               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         rb->setMassProps(o.mass, o.unitInertia * o.mass);
         if (o.ccd && o.minExtent > 0.0f) {
-            rb->setCcdMotionThreshold(o.minExtent * 0.5f);
+            // Swept only when a step moves it more than its own thickness: slower, the discrete contacts
+            // catch it before it can pass through anything.
+            rb->setCcdMotionThreshold(o.minExtent);
             rb->setCcdSweptSphereRadius(o.minExtent * 0.8f);
         } else {
             rb->setCcdMotionThreshold(0.0f);
@@ -623,7 +698,6 @@ PhysicsId PhysicsWorld::AddRagdollJoint(PhysicsId a, PhysicsId b, const btTransf
     c->setAngularLowerLimit(btVector3(-highTwist, -s2, -s1));
     c->setAngularUpperLimit(btVector3(-lowTwist, s2, s1));
     for (int axis = 0; axis < 3; ++axis) c->setParam(BT_CONSTRAINT_STOP_ERP, JOINT_LINEAR_ERP, axis);
-    c->setOverrideNumSolverIterations(JOINT_SOLVER_ITERATIONS);
     j->constraint = std::move(c);
     m_world->addConstraint(j->constraint.get(), true);
     if (oa) oa->joints.push_back(j->id);
@@ -671,45 +745,18 @@ void PhysicsWorld::Step(float dt) {
             o->preAngular = rb->getAngularVelocity();
         }
     }
-    // A fast body crosses too much per step for joints and contacts to agree (a ragdoll landing at speed
-    // stretches its joints): split the step so nothing travels more than MAX_STEP_TRAVEL per sub-step.
-    // A body with no shape, joint or trigger (a character whose collider was switched off) touches nothing, so
-    // its speed alone is no reason to split: it would cost the awake ragdoll beside it three extra solves a frame.
-    float fastest = 0.0f;
-    for (auto& [id, o] : m_objects) {
-        if (o->motion != PhysicsMotion::Dynamic || o->trigger || !o->co->isActive()) continue;
-        if (!o->solid && o->joints.empty() && o->riders.empty()) continue;
-        fastest = std::max(fastest, o->Body()->getLinearVelocity().length());
-    }
-    const int subSteps = std::clamp(int(std::ceil(fastest * dt / MAX_STEP_TRAVEL)), 1, MAX_SUB_STEPS);
-    const float h = dt / float(subSteps);
+    // One Bullet step of exactly dt (maxSubSteps = 0: no accumulator of Bullet's own). Fast bodies are
+    // kept from passing through thin things by their own continuous collision (see ApplyMassProps), so a
+    // single fast piece costs only its own sweep, never extra solves of the whole world.
     m_stats.enters = 0;
     m_stats.exits = 0;
-    m_stats.subSteps = subSteps;
-    for (int k = 0; k < subSteps; ++k) {
-        // Bullet clears forces after each call; a force added for "the next step" lasts the whole step.
-        if (k > 0) {
-            for (size_t i = 0; i < m_forces.size(); ++i) {
-                m_forces[i].body->applyCentralForce(m_forces[i].force);
-                m_forces[i].body->applyTorque(m_forces[i].torque);
-            }
-        } else if (subSteps > 1) {
-            m_forces.clear();
-            for (auto& [id, o] : m_objects) {
-                btRigidBody* rb = o->motion == PhysicsMotion::Dynamic ? o->Body() : nullptr;
-                if (rb && (!rb->getTotalForce().fuzzyZero() || !rb->getTotalTorque().fuzzyZero()))
-                    m_forces.push_back({rb, rb->getTotalForce(), rb->getTotalTorque()});
-            }
-        }
-        // maxSubSteps = 0: exactly one internal step of h, no accumulator of Bullet's own.
-        m_stepping = true;
-        m_world->stepSimulation(h, 0, h);
-        m_stepping = false;
-        for (auto& [id, o] : m_objects) {
-            if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
-        }
-        CollectEvents();
+    m_stepping = true;
+    m_world->stepSimulation(dt, 0, dt);
+    m_stepping = false;
+    for (auto& [id, o] : m_objects) {
+        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
     }
+    CollectEvents();
 
     PhysicsStats& s = m_stats;
     s.dynamicBodies = s.kinematicBodies = s.staticObjects = s.triggers = s.awakeBodies = 0;
@@ -722,6 +769,9 @@ void PhysicsWorld::Step(float dt) {
             ++s.kinematicBodies;
         } else {
             ++s.dynamicBodies;
+            // A solid body this far down fell off every floor: nothing will stop it, so it would stay
+            // awake (and solved) for ever. It sleeps where it is, out of sight.
+            if (o->solid && o->co->isActive() && o->co->getWorldTransform().getOrigin().y() < LOST_DEPTH) Sleep(id);
             if (o->co->getActivationState() != ISLAND_SLEEPING) ++s.awakeBodies;
         }
     }

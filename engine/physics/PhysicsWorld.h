@@ -5,14 +5,16 @@
 //   1. Objects: bodies (dynamic or kinematic), static colliders and triggers, each with an id.
 //   2. Moving objects between steps: teleports, kinematic moves, velocities, forces.
 //   3. Joints: ragdoll joints (locked translation, limited rotation per axis).
-//   4. The step: one fixed step (split into sub-steps while something moves fast); after each Bullet
-//      step the touching pairs are compared with the previous ones, and every pair that starts or stops
+//   4. The step: one Bullet step per fixed step; after it the touching pairs are compared with the previous ones, and every pair that starts or stops
 //      touching is buffered as a contact event. A pair starts touching when its surfaces overlap
 //      (separation <= 0) and stays touching while Bullet keeps contact points for it (up to about 2 cm
 //      apart), so resting contacts do not flicker. A pair whose object is removed leaves silently.
 //
-// Solver settings: 10 iterations for contacts, 40 for joints; contacts are solved in a shuffled (seeded)
-// order so stacks do not creep sideways.
+// Solver settings: Bullet's order and its 10 iterations; joint rows get 20 only in a step where a fast
+// jointed body touches something (a ragdoll landing), and correct their stretch within a step. Fast bodies use per-body continuous collision (a swept sphere inside the shape)
+// instead of splitting the world's step: a free body is stopped at its first hit, a jointed body (a ragdoll
+// limb) is stopped by the predictive contacts the same sweep makes, solved together with its joints, so a
+// hard landing does not tear the limbs apart.
 //
 // The collision matrix is decided in the broadphase filter, so pairs that can never report (two static
 // objects, two kinematic bodies, a kinematic body against a static collider) are never even tested:
@@ -182,9 +184,9 @@ public:
     void SetGravity(const btVector3& g);
     /// Current world gravity, m/s².
     btVector3 Gravity() const;
-    /// Advances the simulation by exactly `dt` seconds and buffers the contact events. The step is split
-    /// into up to 4 equal Bullet sub-steps while a body that can touch something (a shape, joint or trigger)
-    /// moves more than 0.2 m per step.
+    /// Advances the simulation by exactly `dt` seconds (one Bullet step) and buffers the contact events.
+    /// A body with shapes whose centre of mass is more than 50 m below the origin has fallen off every
+    /// floor: it is put to sleep there (a shapeless body touches nothing and is left alone).
     void Step(float dt);
     /// True only while Bullet is stepping (inside Step); nothing outside this class runs then.
     bool IsStepping() const { return m_stepping; }
@@ -234,12 +236,6 @@ private:
     std::vector<Touch> m_next;
     std::vector<uint64_t> m_enters;
     std::vector<PhysicsContactEvent> m_events;
-    struct HeldForce {
-        btRigidBody* body;
-        btVector3 force;
-        btVector3 torque;
-    };
-    std::vector<HeldForce> m_forces;  // forces re-applied on each sub-step
     PhysicsStats m_stats;
 };
 

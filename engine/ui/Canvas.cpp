@@ -24,7 +24,13 @@ Canvas& Canvas::rootCanvas() {
 }
 
 float Canvas::scaleFactor() const {
-    if (const CanvasScaler* scaler = GetComponent<CanvasScaler>(); scaler != nullptr && scaler->enabled()) {
+    // GetComponent's answer, remembered: a scaler added later goes after it, a destroyed one is looked up again.
+    const CanvasScaler* scaler = m_scaler.Get();
+    if (scaler == nullptr || scaler->IsPendingDestroy()) {
+        m_scaler = GetComponent<CanvasScaler>();
+        scaler = m_scaler.Get();
+    }
+    if (scaler != nullptr && scaler->enabled()) {
         return scaler->scaleFactor();
     }
     return m_scaleFactor > 0.f ? m_scaleFactor : 1.f;

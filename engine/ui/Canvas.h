@@ -18,6 +18,7 @@
 namespace Engine {
 
 class Camera;  // the rendering system's camera
+class CanvasScaler;
 
 /// How a canvas is placed. Both modes cover the screen; with a camera the renderer draws the canvas
 /// through that camera (in front of its scene) instead of over everything.
@@ -81,6 +82,7 @@ private:
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
     float m_planeDistance = 100.f;
     float m_scaleFactor = 1.f;
+    mutable WeakRef<CanvasScaler> m_scaler;  // this object's first scaler, remembered
     int m_sortingLayerValue = 0;
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;

@@ -20,7 +20,11 @@ bool Selectable::IsInteractable() const {
 
 Graphic* Selectable::targetGraphic() const {
     if (Graphic* g = m_targetGraphic.Get(); g != nullptr && !g->IsPendingDestroy()) return g;
-    return GetComponent<Graphic>();
+    // GetComponent's answer, remembered: a graphic added later goes after it, a destroyed one is looked up again.
+    if (Graphic* g = m_ownGraphic.Get(); g != nullptr && !g->IsPendingDestroy()) return g;
+    Graphic* own = GetComponent<Graphic>();
+    m_ownGraphic = own;
+    return own;
 }
 
 void Selectable::SetTargetGraphic(Graphic* graphic) { m_targetGraphic = graphic; }

@@ -79,6 +79,7 @@ private:
     SelectionState StateFor(bool groupsAllowInteraction) const;
 
     WeakRef<Graphic> m_targetGraphic;
+    mutable WeakRef<Graphic> m_ownGraphic;  // this object's first graphic, remembered (the default target)
     ColorBlock m_colors;
     SpriteState m_spriteState;
     Transition m_transition = Transition::ColorTint;

@@ -1,6 +1,8 @@
 #include "engine/ui/UILayout.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -12,6 +14,34 @@
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
+
+namespace {
+
+// What the layout pass needs to know of a component's type. Type tests are the bulk of a pass, and a
+// failing dynamic_cast compares type names character by character: each dynamic type is tested once,
+// the first time the pass meets it, and remembered.
+enum class UIKind : uint8_t { Other, Graphic, Selectable, Canvas, CanvasGroup };
+struct TypeFacts {
+    UIKind kind = UIKind::Other;
+    bool rectTransform = false;
+};
+
+const TypeFacts& FactsOf(const Component& component) {
+    static std::unordered_map<const std::type_info*, TypeFacts> s_facts;  // main thread only
+    const std::type_info* type = &typeid(component);
+    auto it = s_facts.find(type);
+    if (it != s_facts.end()) return it->second;
+    TypeFacts facts;
+    // Same precedence as the pass has always used: a graphic first, then a selectable, canvas, group.
+    if (dynamic_cast<const Graphic*>(&component)) facts.kind = UIKind::Graphic;
+    else if (dynamic_cast<const Selectable*>(&component)) facts.kind = UIKind::Selectable;
+    else if (dynamic_cast<const Canvas*>(&component)) facts.kind = UIKind::Canvas;
+    else if (dynamic_cast<const CanvasGroup*>(&component)) facts.kind = UIKind::CanvasGroup;
+    facts.rectTransform = dynamic_cast<const RectTransform*>(&component) != nullptr;
+    return s_facts.emplace(type, facts).first->second;
+}
+
+}  // namespace
 
 // ---- 1. frames ----
 
@@ -39,7 +69,8 @@ UIFrame UILayout::ChildFrame(const UIFrame& parent, const Transform& child) {
     Vector2 anchorMax = Vector2::One();
     Vector2 pivot{0.5f, 0.5f};
     Vector2 sizeDelta = Vector2::Zero();
-    if (const auto* rt = dynamic_cast<const RectTransform*>(&child)) {
+    if (FactsOf(child).rectTransform) {
+        const auto* rt = static_cast<const RectTransform*>(&child);
         anchorMin = rt->anchorMin();
         anchorMax = rt->anchorMax();
         pivot = rt->pivot();
@@ -126,7 +157,9 @@ void UIPass::Build() {
             continue;
         m_groups.push_back({canvas, canvas->sortingLayerValue(), canvas->sortingOrder(), canvas->instanceId()});
     }
-    std::stable_sort(m_groups.begin(), m_groups.end(), [](const Group& a, const Group& b) {
+    // The creation order makes every key unique, so a plain sort gives the stable order (and, unlike
+    // stable_sort, needs no temporary buffer every frame).
+    std::sort(m_groups.begin(), m_groups.end(), [](const Group& a, const Group& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.created < b.created;
@@ -181,14 +214,25 @@ void UIPass::Visit(const Transform& node, const UIFrame& frame, UIGroupState gro
     for (size_t i = 1; i < components.size(); ++i) {
         Component* component = components[i].get();
         if (component->IsPendingDestroy()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
-            if (graphic->enabled()) m_pending.push_back({graphic, Rect(), 0.f, m_pixelsPerUnit, &sorting});
-        } else if (auto* selectable = dynamic_cast<Selectable*>(component)) {
-            if (selectable->enabled()) m_selectables.push_back({selectable, false});
-        } else if (const auto* c = dynamic_cast<const Canvas*>(component)) {
-            if (nested == nullptr) nested = c;
-        } else if (const auto* g = dynamic_cast<const CanvasGroup*>(component)) {
-            if (canvasGroup == nullptr) canvasGroup = g;
+        switch (FactsOf(*component).kind) {
+            case UIKind::Graphic: {
+                auto* graphic = static_cast<Graphic*>(component);
+                if (graphic->enabled()) m_pending.push_back({graphic, Rect(), 0.f, m_pixelsPerUnit, &sorting});
+                break;
+            }
+            case UIKind::Selectable: {
+                auto* selectable = static_cast<Selectable*>(component);
+                if (selectable->enabled()) m_selectables.push_back({selectable, false});
+                break;
+            }
+            case UIKind::Canvas:
+                if (nested == nullptr) nested = static_cast<const Canvas*>(component);
+                break;
+            case UIKind::CanvasGroup:
+                if (canvasGroup == nullptr) canvasGroup = static_cast<const CanvasGroup*>(component);
+                break;
+            case UIKind::Other:
+                break;
         }
     }
     if (!isRoot && nested != nullptr && (!nested->enabled() || nested->overrideSorting())) {

@@ -56,6 +56,30 @@ TEST_F(PhysicsTest, StackOfTwentyBoxesSettlesAndSleeps) {
     EXPECT_EQ(stats.touchingPairs, 20);  // floor-box plus 19 box-box
 }
 
+// A piece knocked off the floor falls until it has left the arena, then sleeps there; one on the floor
+// and a shapeless body are not touched by that rule.
+TEST_F(PhysicsTest, BodyThatFallsOffTheFloorSleepsFarBelow) {
+    Floor();
+    GameObject* onFloor = Box("OnFloor", {0.f, 0.5f, 0.f}, {1.f, 1.f, 1.f}, Motion::Dynamic);
+    GameObject* falling = Box("Falling", {30.f, 2.f, 0.f}, {1.f, 1.f, 1.f}, Motion::Dynamic);
+    GameObject* shapeless = GameObject::Create("Shapeless");
+    shapeless->AddComponent<Rigidbody>();
+    int frames = 0;
+    while (frames < 600 && !Body(falling).IsSleeping()) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(Body(falling).IsSleeping()) << "still falling after " << frames << " frames";
+    const float y = falling->transform().position().y;
+    EXPECT_LT(y, -50.f);
+    EXPECT_GT(y, -51.f);  // caught within a step of the depth, not long after
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_FLOAT_EQ(falling->transform().position().y, y);
+    EXPECT_NEAR(onFloor->transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(shapeless->transform().position().y, -50.f);
+    EXPECT_FALSE(Body(shapeless).IsSleeping());
+}
+
 // A kinematic body moved into a dynamic one pushes it and reports exactly one enter on both sides; both
 // ways of moving it (teleporting the transform, sweeping with MovePosition) must behave the same.
 class KinematicPushTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};

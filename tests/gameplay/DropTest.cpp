@@ -3,6 +3,7 @@
 // shatter of a destroying hit, and what a restart rebuilds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Zandor.h"
@@ -93,6 +94,15 @@ TEST_F(DropTest, ReleaseFallHitAndRagdoll) {
     EXPECT_FALSE(character->IsStarted());
     EXPECT_FALSE(character->gameObject().transform().Find("Figure")->gameObject().activeSelf());
     EXPECT_FALSE(smashable->IsObliterated());
+
+    // Landed, it comes to rest and sleeps (the physics stops solving it) well before the game moves on.
+    Engine::GameObject* ragdoll = character->GetRagdoll();
+    const auto limbs = ragdoll->GetComponentsInChildren<Engine::Rigidbody>(false);
+    ASSERT_GE(limbs.size(), 10u);
+    const int settled = FramesUntil([&] {
+        return std::all_of(limbs.begin(), limbs.end(), [](Engine::Rigidbody* limb) { return limb->IsSleeping(); });
+    }, 300);
+    EXPECT_LE(settled, 300) << "the ragdoll was still awake 5 s after its landing";
 }
 
 TEST_F(DropTest, RestartAfterAHitRebuildsOnlyTheDroppable) {
