@@ -151,8 +151,8 @@ private:
     /// Reward popups first (they sit above everything), then any other popup that is in the way.
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
-        if (HandleRatingPrompt()) return true;
         RefreshPopups();
+        if (HandleRatingPrompt()) return true;
         if (auto* popup = m_popups.destroyed.Get()) {
             if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
             if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
@@ -180,7 +180,19 @@ private:
         auto* prompt = Engine::FindObjectOfType<ZDRating::UI::RatePopUp>();
         if (prompt == nullptr || prompt->IsClosing()) return false;
         if (!prompt->IsRated()) return Tap(FindActive(prompt->gameObject(), std::string(Names::RATE_STAR) + "5"));
-        return Tap(FindActive(prompt->gameObject(), Names::RATE_ACTION));
+        if (m_rateActionOn != prompt->instanceId()) {
+            m_rateActionOn = prompt->instanceId();
+            return Tap(FindActive(prompt->gameObject(), Names::RATE_ACTION));
+        }
+        // The store button did not take the prompt away (without a connection an information popup opens above
+        // it instead): close what sits above it, then dismiss the prompt, as a player would.
+        for (const auto& ref : m_popups.all) {
+            ZDCore::PopUpBase* popup = ref.Get();
+            if (popup != nullptr && popup != prompt && !popup->IsClosing() &&
+                Tap(FindActive(popup->gameObject(), "CloseButton")))
+                return true;
+        }
+        return Tap(FindActive(prompt->gameObject(), Names::RATE_NOT_NOW));
     }
 
     void HandleEarnings(Engine::GameObject& popup, EarningsButtons* block) {
@@ -299,6 +311,7 @@ private:
     std::uint64_t m_visit = 0;
     std::uint64_t m_videoTriedOn = 0;
     std::uint64_t m_offlineSeen = 0;
+    std::uint64_t m_rateActionOn = 0;  // the rating prompt whose store button was pressed
     int m_waitFrames = 0;
     int m_dropsDone = 0;
     int m_destroyed = 0;

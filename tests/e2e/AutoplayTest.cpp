@@ -30,10 +30,11 @@ struct BotRun {
     pid_t pid = -1;
     std::string OutputPath() const { return (folder.Path() / "stdout.txt").string(); }
 
-    bool Start(int drops, int seed) {
+    bool Start(int drops, int seed, const std::vector<std::string>& extra = {}) {
         const std::string dataDir = (folder.Path() / "data").string();
         std::vector<std::string> args = {kBinary, "--headless", "--autoplay", std::to_string(drops), "--seed",
                                          std::to_string(seed), "--data-dir", dataDir};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -136,6 +137,17 @@ TEST(AutoplayTest, ThirtyDropsRepeatWithTheSameSeedAndFollowTheLoopsRules) {
     EXPECT_NE(all.find("\n  interstitials seen  0\n"), std::string::npos);
     EXPECT_NE(all.find("\n  reward videos seen  0\n"), std::string::npos);
     EXPECT_NE(all.find("\nwall time "), std::string::npos);
+}
+
+// Without a connection the rating prompt's store button opens an information popup instead of the store;
+// the bot must get past both (it once pressed the button forever and the run stalled at the prompt).
+TEST(AutoplayTest, OfflineRunGetsPastTheRatingPrompt) {
+    BotRun run;
+    ASSERT_TRUE(run.Start(16, 1, {"--offline"}));
+    ASSERT_EQ(run.Wait(), 0);
+    const auto lines = run.Lines();
+    EXPECT_EQ(Drops(lines).size(), 16u);
+    for (const auto& l : lines) EXPECT_EQ(l.find("did not finish"), std::string::npos) << l;
 }
 
 TEST(AutoplayTest, TheFlagTakesAPositiveNumberOfDrops) {
