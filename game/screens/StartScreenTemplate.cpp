@@ -32,7 +32,7 @@ constexpr float UPGRADE_SPACING = 232.f;
 
 void BuildBank(Engine::Transform& parent) {
     Engine::Image* panel = Picture("Bank", parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
-    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", "$0"}, 44);
+    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
     panel->gameObject().AddComponent<BankDisplay>()->SetText(text);
 }
 
