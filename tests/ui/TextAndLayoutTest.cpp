@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/render/Font.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenInfo.h"
 #include "engine/ui/Text.h"
 #include "gameplay/GameScreenManager.h"
 #include "gameplay/ScreenID.h"
@@ -91,6 +93,32 @@ TEST_F(GermanTextTest, LevelsAreTranslatedAndOfflineEarningsBreaksAfterItsHyphen
     Engine::GameObject* level = FindUnder(*offline, "Level");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetComponent<Engine::Text>()->text(), "$1/Min.");
+}
+
+class LandscapeTest : public ScreensFixture {};
+
+TEST_F(LandscapeTest, ALandscapeWindowKeepsTheWholePortraitStartScreenWithoutOverlaps) {
+    Engine::ScreenInfo::SetSize(1280, 720);
+    LoadGame();
+    WaitForStartScreen();
+    const Engine::Rect screen{0.f, 0.f, 1280.f, 720.f};
+    std::vector<std::pair<std::string, Engine::Rect>> placed;
+    for (const char* name : {Names::START_BUTTON, Names::UPGRADE_HEIGHT, Names::UPGRADE_POWER, Names::UPGRADE_OFFLINE, "Bank"}) {
+        Engine::GameObject* object = Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        Engine::Rect r;
+        ASSERT_TRUE(object->GetComponent<Engine::RectTransform>()->GetScreenRect(r)) << name;
+        EXPECT_GE(r.xMin(), screen.xMin() - 0.5f) << name;
+        EXPECT_LE(r.xMax(), screen.xMax() + 0.5f) << name;
+        EXPECT_GE(r.yMin(), screen.yMin() - 0.5f) << name;
+        EXPECT_LE(r.yMax(), screen.yMax() + 0.5f) << name;
+        EXPECT_TRUE(Clickable(name) || std::string(name) == "Bank") << name << " cannot be tapped";
+        for (const auto& [other, o] : placed) {
+            const bool apart = r.xMax() <= o.xMin() || o.xMax() <= r.xMin() || r.yMax() <= o.yMin() || o.yMax() <= r.yMin();
+            EXPECT_TRUE(apart) << name << " overlaps " << other;
+        }
+        placed.emplace_back(name, r);
+    }
 }
 
 }  // namespace
