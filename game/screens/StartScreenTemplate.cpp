@@ -119,7 +119,8 @@ void BuildUpgradeFTUE(Engine::Transform& contents) {
 /// A clapper board: a panel with the object's name and the level line; answers its player and texts.
 ZDCore::UIAnimator* BuildClapperBoard(const char* name, Engine::Transform& parent, Engine::Color color,
                                       Engine::Text*& nameText, Engine::Text*& levelText) {
-    Engine::Image* board = Picture(name, parent, {0.5f, 0.62f}, {0.5f, 0.62f}, {}, {560.f, 300.f}, color);
+    // Above the object the camera introduces (the middle of the screen), below the bank.
+    Engine::Image* board = Picture(name, parent, {0.5f, 0.76f}, {0.5f, 0.76f}, {}, {560.f, 280.f}, color);
     Engine::RectTransform& rect = *board->rectTransform();
     rect.SetLocalScale({0.f, 0.f, 1.f});  // the intro grows it
     Picture("Stripes", rect, TOP, TOP, {0.f, -30.f}, {560.f, 60.f}, Engine::Color::Black());
