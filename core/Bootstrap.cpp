@@ -88,7 +88,11 @@ Bootstrap::Bootstrap() = default;
 
 Bootstrap::Bootstrap(Configuration configuration) { Configure(std::move(configuration)); }
 
-Bootstrap::~Bootstrap() = default;
+Bootstrap::~Bootstrap() {
+    // The steps' services go in the reverse of their creation: a later service may use an earlier one.
+    m_pauseOrder.clear();
+    while (!m_steps.empty()) m_steps.pop_back();
+}
 
 void Bootstrap::Configure(Configuration c) {
     m_sceneExecutionOrder.assign(c.sceneExecutionOrder.begin(), c.sceneExecutionOrder.end());

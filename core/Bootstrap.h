@@ -156,10 +156,6 @@ private:
     Configuration m_configuration;
     std::vector<Engine::WeakRef<Engine::GameObject>> m_sceneExecutionOrder;
 
-    /// The steps that ran, in start-up order, each with its table entry; and the same in pause order.
-    std::vector<std::pair<const StartUpEntry*, std::unique_ptr<StartUpStep>>> m_steps;
-    std::vector<StartUpStep*> m_pauseOrder;
-
     // services
     std::unique_ptr<SaveDataManager> m_saveDataManager;
     std::unique_ptr<UseStatsManager> m_useStatsManager;
@@ -170,6 +166,12 @@ private:
     /// What the play gate uses of the core UI (set by the core-UI step; null without a core UI).
     NetworkSettingsManager::IForceConnectionPopUp* m_forceConnectionPopUp = nullptr;
     std::unique_ptr<NetworkSettingsManager> m_networkSettingsManager;
+
+    /// The steps that ran, in start-up order, each with its table entry; and the same in pause order.
+    /// Declared after core's services so that the later services go first when the start-up component
+    /// goes (the reverse of their creation): they may use core's services until then.
+    std::vector<std::pair<const StartUpEntry*, std::unique_ptr<StartUpStep>>> m_steps;
+    std::vector<StartUpStep*> m_pauseOrder;
 };
 
 }  // namespace ZDCore

@@ -1,5 +1,9 @@
 #include "core/NetworkSettingsManager.h"
 
+#include <string>
+
+#include "core/Debugger.h"
+
 #include "core/Umbrella.h"
 #include "core/UseStatsManager.h"
 #include "engine/Application.h"
@@ -34,6 +38,8 @@ bool NetworkSettingsManager::CheckCanPlay(std::function<void()> closeCallback) {
     const int boots = stats ? stats->GetNumberOfBoots() : 0;
     const int sessions = stats ? stats->GetNumberOfSessions() : 0;
     if (CanPlay(airplane, hasPopUp, settings, plays, boots, sessions)) return true;
+    Debugger::Log("play gate: no connection after " + std::to_string(boots) + " boots, " + std::to_string(sessions) +
+                  " sessions and " + std::to_string(plays) + " plays; showing the force-connection popup");
     if (u.Analytics()) u.Analytics()->SendEvent("no_internet_connection");
     m_delegate->ShowForceConnectionPopUp(std::move(closeCallback));
     return false;

@@ -75,6 +75,11 @@ std::string Zandor::GetLocalisedText(const std::string& key, const std::vector<s
     return FormatComposite(GetLocalisedText(key), formatting);
 }
 
+std::string Zandor::GetNumberGroupSeparator() {
+    auto* localisation = Umbrella::Instance().Localisation();
+    return localisation ? localisation->GetNumberGroupSeparator() : std::string(",");
+}
+
 std::string Zandor::FormatComposite(const std::string& format, const std::vector<std::string>& arguments) {
     return Umbrella::LocalisationAccess::FormatComposite(format, arguments);
 }

@@ -53,6 +53,8 @@ public:
     /// `formatting[0]`, ...; "{{" and "}}" stand for braces; "{0,8}" pads and "{0:#,##0}" formats a
     /// numeric argument (localisation/CompositeFormat.h). A malformed format answers the text unformatted.
     static std::string GetLocalisedText(const std::string& key, const std::vector<std::string>& formatting);
+    /// The thousands separator of the current language's culture ("," before the localisation service exists).
+    static std::string GetNumberGroupSeparator();
     /// Sends an analytics event without parameters.
     static void SendEvent(const std::string& eventName);
     /// Plays a sound effect (see AudioAccess::PlaySFX).

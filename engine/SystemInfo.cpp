@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -106,6 +107,10 @@ std::string SystemInfo::IdentifierFromMachineIdFile(const std::string& path) {
     if (!in || !std::getline(in, line)) return UNAVAILABLE;
     line = Trim(line);
     if (line.empty()) return UNAVAILABLE;
+    return IdentifierOf(line);
+}
+
+std::string SystemInfo::IdentifierOf(const std::string& line) {
     Sha256 sha;
     sha.Update(ID_SALT);
     sha.Update(line);
@@ -123,6 +128,10 @@ const std::string& SystemInfo::DeviceUniqueIdentifier() {
     std::lock_guard lock(g_mutex);
     if (!g_override.empty()) return g_override;
     if (!g_cached) {
+        if (const char* stand = std::getenv("BONKAROO_DEVICE_ID"); stand != nullptr && *stand != '\0') {
+            g_cached = IdentifierOf(stand);
+            return *g_cached;
+        }
         std::string id = IdentifierFromMachineIdFile("/etc/machine-id");
         if (id == UNAVAILABLE) id = IdentifierFromMachineIdFile("/var/lib/dbus/machine-id");
         g_cached = std::move(id);

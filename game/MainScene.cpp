@@ -87,7 +87,9 @@ void BuildCameras() {
 Engine::Canvas* BuildCanvas() {
     Engine::GameObject* ui = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas", nullptr);
     ui->AddComponent<Engine::Canvas>();
-    ui->AddComponent<Engine::CanvasScaler>()->SetReferenceResolution({720.f, 1280.f});
+    auto* scaler = ui->AddComponent<Engine::CanvasScaler>();
+    scaler->SetReferenceResolution({720.f, 1280.f});
+    scaler->SetExpand(true);  // a landscape window keeps the whole portrait layout
     Engine::GameObject* background = Engine::GameObject::CreateWith<Engine::RectTransform>("Background", &ui->transform());
     static_cast<Engine::RectTransform&>(background->transform()).StretchToParent();
     auto* image = background->AddComponent<Engine::Image>();

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <limits>
 
-std::string MoneyHelper::Group(int64_t value) {
+#include "core/Zandor.h"
+
+std::string MoneyHelper::Group(int64_t value) { return Group(value, Zandor::GetNumberGroupSeparator()); }
+
+std::string MoneyHelper::Group(int64_t value, const std::string& separator) {
     // Work on the magnitude as unsigned so the most negative value has one too.
     const bool negative = value < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -15,7 +19,7 @@ std::string MoneyHelper::Group(int64_t value) {
     const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
     out.append(digits, 0, lead);
     for (size_t i = lead; i < digits.size(); i += 3) {
-        out.push_back(',');
+        out += separator;
         out.append(digits, i, 3);
     }
     return out;

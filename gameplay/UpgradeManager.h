@@ -63,6 +63,8 @@ public:
     float GetPowerBenefit() const { return GetBenefit(UpgradeType::POWER); }
     /// Money per whole minute away at the current offline level.
     float GetOfflineEarningsBenifit() const { return GetBenefit(UpgradeType::OFFLINE); }
+    /// The money paid per whole minute away: the offline benefit truncated, as the earnings are computed.
+    int64_t GetOfflineEarningsPerMinute() const { return static_cast<int64_t>(GetOfflineEarningsBenifit()); }
     /// True when the bank holds at least GetCost(type).
     bool CanAfford(UpgradeType type) const;
     /// True when the record caps the type and its level has reached the cap.

@@ -12,7 +12,7 @@ class Text;
 class BankDisplay : public Engine::Component {
 public:
     /// The text that shows the balance.
-    void SetText(Engine::Text* text) { m_bankBalance = text; }
+    void SetText(Engine::Text* text);
     /// Follows the bank.
     void Awake() override;
     /// Shows the balance.

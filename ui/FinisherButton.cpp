@@ -115,6 +115,8 @@ void FinisherButton::OnFinisherPressed() {
 }
 
 void FinisherButton::StartFinisher() {
+    // The elbow drop is a drop too: the play gate holds it back offline as it holds the start button.
+    if (!Zandor::CheckCanPlay()) return;
     GameScreenManager::ReplaceScreen(ScreenID::GAMEPLAY_SCREEN);
     GameplayEvents::SendFinisherPressedEvent();
     Zandor::SetBool(TUTORIAL_SEEN_KEY, true);

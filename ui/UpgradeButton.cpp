@@ -172,5 +172,6 @@ void PowerUpgradeButton::SetLevelText() {
 }
 
 void OfflineUpgradeButton::SetLevelText() {
-    SetLevelTextArgument(MoneyHelper::Format(UpgradeManager::Instance()->GetOfflineEarningsBenifit()));
+    // What a minute away pays (the benefit truncated), not the benefit rounded: "$1/min" at 1.5.
+    SetLevelTextArgument(MoneyHelper::Format(UpgradeManager::Instance()->GetOfflineEarningsPerMinute()));
 }

@@ -101,7 +101,9 @@ PopUpFrame DefaultPopUps::BuildFrame(Engine::GameObject& root, PopUpBase& popup,
     PopUpFrame frame;
     auto* canvas = root.AddComponent<Engine::Canvas>();
     canvas->SetSortingOrder(SORTING_ORDER);
-    root.AddComponent<Engine::CanvasScaler>()->SetReferenceResolution({720.f, 1280.f});
+    auto* scaler = root.AddComponent<Engine::CanvasScaler>();
+    scaler->SetReferenceResolution({720.f, 1280.f});
+    scaler->SetExpand(true);  // a landscape window keeps the whole portrait layout
     root.AddComponent<Engine::CanvasGroup>()->SetAlpha(0.f);  // the Intro fades it in; no full-opacity first frame
     auto* animator = root.AddComponent<Engine::Animator>();
     animator->AddState("Intro", IntroClip());

@@ -240,41 +240,52 @@ void Font::BreakLines(float pixelSize, float wrapWidth) {
     auto advanceAt = [&](size_t i) { return Advance(cps[i], i + 1 < n ? cps[i + 1] : 0, px); };
     size_t lineStart = 0;
     float width = 0.f;
-    size_t lastSpace = SIZE_MAX;
-    float widthAtSpace = 0.f;
+    // The last place the line may break: after a space (which disappears) or after a hyphen (which stays).
+    size_t breakEnd = SIZE_MAX, breakNext = 0;
+    float widthAtBreak = 0.f;
+    bool overflowing = false;  // this word is left to overflow: the rect holds too few of its letters
     for (size_t i = 0; i < n; ++i) {
         const uint32_t c = cps[i];
         if (c == '\n') {
             m_lines.push_back({lineStart, i, width});
             lineStart = i + 1;
             width = 0.f;
-            lastSpace = SIZE_MAX;
+            breakEnd = SIZE_MAX;
+            overflowing = false;
             continue;
         }
         const float adv = advanceAt(i);
-        if (wrapWidth > 0.f && width + adv > wrapWidth + 0.01f && i > lineStart) {
+        if (wrapWidth > 0.f && width + adv > wrapWidth + 0.01f && i > lineStart && !overflowing) {
             if (c == ' ') {  // the break falls on a space: it disappears
                 m_lines.push_back({lineStart, i, width});
                 lineStart = i + 1;
                 width = 0.f;
-                lastSpace = SIZE_MAX;
+                breakEnd = SIZE_MAX;
                 continue;
             }
-            if (lastSpace != SIZE_MAX) {  // move the last word down
-                m_lines.push_back({lineStart, lastSpace, widthAtSpace});
-                lineStart = lastSpace + 1;
+            if (breakEnd != SIZE_MAX) {  // move the last word (or the part after a hyphen) down
+                m_lines.push_back({lineStart, breakEnd, widthAtBreak});
+                lineStart = breakNext;
                 width = 0.f;
                 for (size_t k = lineStart; k < i; ++k) width += advanceAt(k);
-            } else {  // one word wider than the rect: break between letters
+            } else if (i - lineStart >= MIN_LETTERS_PER_PIECE) {  // one word wider than the rect
                 m_lines.push_back({lineStart, i, width});
                 lineStart = i;
                 width = 0.f;
+            } else {  // a rect too narrow for a piece of the word (a growing button): no letter per line
+                overflowing = true;
             }
-            lastSpace = SIZE_MAX;
+            breakEnd = SIZE_MAX;
         }
         if (c == ' ') {
-            lastSpace = i;
-            widthAtSpace = width;
+            breakEnd = i;
+            breakNext = i + 1;
+            widthAtBreak = width;
+            overflowing = false;
+        } else if (c == '-' && i + 1 < n && cps[i + 1] != ' ' && i > lineStart) {
+            breakEnd = i + 1;
+            breakNext = i + 1;
+            widthAtBreak = width + adv;
         }
         width += adv;
     }

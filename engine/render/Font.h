@@ -43,13 +43,18 @@ public:
     /// default one).
     static std::shared_ptr<Font> Named(const std::string& name);
 
+    /// The fewest letters of a word a line holds before the word may be broken between letters.
+    static constexpr size_t MIN_LETTERS_PER_PIECE = 4;
+
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     /// Lays `utf8` out at `pixelSize` (the em size in pixels) inside `rect`: explicit line breaks, words
-    /// wrapped at the rect's width (a word wider than the rect is broken between letters), lines placed
-    /// by `anchor`. Lines may overflow the rect vertically. Appends the glyphs to `out`.
+    /// wrapped at the rect's width, at a space or after a hyphen ("Offline-" / "Einnahmen"); a word wider
+    /// than the rect is broken between letters into pieces of at least MIN_LETTERS_PER_PIECE letters, and
+    /// in a rect too narrow for that (a button still growing) it overflows instead of standing one letter
+    /// per line. Lines are placed by `anchor` and may overflow the rect. Appends the glyphs to `out`.
     void Layout(std::string_view utf8, float pixelSize, const Rect& rect, TextAnchor anchor, std::vector<GlyphQuad>& out);
     /// Size in pixels of the laid-out text (width of the widest line, height of all lines), wrapped at
     /// `wrapWidth` when it is above 0.

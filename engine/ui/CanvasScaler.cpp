@@ -13,6 +13,11 @@ void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
 
 float CanvasScaler::scaleFactor() const {
     if (m_mode == ScaleMode::ConstantPixelSize) return m_constant;
+    if (m_expand) {
+        const Vector2 screen = ScreenInfo::size();
+        return std::min(std::max(screen.x, 1.f) / std::max(m_reference.x, 1.f),
+                        std::max(screen.y, 1.f) / std::max(m_reference.y, 1.f));
+    }
     return ScaleFactorFor(ScreenInfo::size(), m_reference, m_match);
 }
 

@@ -31,6 +31,13 @@ public:
     /// Sets the constant factor (values ≤ 0 count as 1).
     void SetConstantScaleFactor(float factor) { m_constant = factor > 0.f ? factor : 1.f; }
 
+    /// True: the whole reference resolution always fits the screen (the smaller of the two ratios, so a
+    /// portrait layout in a landscape window keeps every part and gains room at the sides); overrides the
+    /// width/height blend. Default false.
+    bool expand() const { return m_expand; }
+    /// Sets the expand rule.
+    void SetExpand(bool expand) { m_expand = expand; }
+
     /// Screen pixels per canvas unit for the current screen (ScreenInfo).
     float scaleFactor() const;
     /// The ScaleWithScreenSize rule: 2 ^ lerp(log2(screen.x / ref.x), log2(screen.y / ref.y), match),
@@ -40,6 +47,7 @@ public:
 private:
     Vector2 m_reference{720.f, 1280.f};
     float m_match = 0.f;
+    bool m_expand = false;
     float m_constant = 1.f;
     ScaleMode m_mode = ScaleMode::ScaleWithScreenSize;
 };

@@ -71,7 +71,9 @@ Engine::RectTransform* PopUpFrame(Engine::GameObject& root, const std::vector<st
                                   Engine::Vector2 panelSize, const std::string& defaultState) {
     auto* canvas = root.AddComponent<Engine::Canvas>();
     canvas->SetSortingOrder(ZDCore::DefaultPopUps::SORTING_ORDER);
-    root.AddComponent<Engine::CanvasScaler>()->SetReferenceResolution({720.f, 1280.f});
+    auto* scaler = root.AddComponent<Engine::CanvasScaler>();
+    scaler->SetReferenceResolution({720.f, 1280.f});
+    scaler->SetExpand(true);  // a landscape window keeps the whole portrait layout
     root.AddComponent<Engine::CanvasGroup>()->SetAlpha(0.f);
     AddLooks(root, states, defaultState);
     Picture("Blocker", root.transform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {0.f, 0.f, 0.f, 0.6f}, true);

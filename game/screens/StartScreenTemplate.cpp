@@ -32,7 +32,7 @@ constexpr float UPGRADE_SPACING = 232.f;
 
 void BuildBank(Engine::Transform& parent) {
     Engine::Image* panel = Picture("Bank", parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
-    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", "$0"}, 44);
+    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
     panel->gameObject().AddComponent<BankDisplay>()->SetText(text);
 }
 
@@ -119,7 +119,8 @@ void BuildUpgradeFTUE(Engine::Transform& contents) {
 /// A clapper board: a panel with the object's name and the level line; answers its player and texts.
 ZDCore::UIAnimator* BuildClapperBoard(const char* name, Engine::Transform& parent, Engine::Color color,
                                       Engine::Text*& nameText, Engine::Text*& levelText) {
-    Engine::Image* board = Picture(name, parent, {0.5f, 0.62f}, {0.5f, 0.62f}, {}, {560.f, 300.f}, color);
+    // Above the object the camera introduces (the middle of the screen), below the bank.
+    Engine::Image* board = Picture(name, parent, {0.5f, 0.76f}, {0.5f, 0.76f}, {}, {560.f, 280.f}, color);
     Engine::RectTransform& rect = *board->rectTransform();
     rect.SetLocalScale({0.f, 0.f, 1.f});  // the intro grows it
     Picture("Stripes", rect, TOP, TOP, {0.f, -30.f}, {560.f, 60.f}, Engine::Color::Black());

@@ -24,8 +24,10 @@ struct GameRun {
     std::string err;
 };
 
-/// Runs the game with `args`; when `termAfterMs` ≥ 0 sends `signalToSend` after that long. Kills it after 30 s.
-inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1, int signalToSend = SIGTERM) {
+/// Runs the game with `args` and the extra environment `env` ("NAME=value"); when `termAfterMs` ≥ 0 sends
+/// `signalToSend` after that long. Kills it after 30 s.
+inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1, int signalToSend = SIGTERM,
+                       const std::vector<std::string>& env = {}) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
     const pid_t pid = fork();
@@ -34,6 +36,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -
         dup2(errPipe[1], 2);
         close(outPipe[0]);
         close(errPipe[0]);
+        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

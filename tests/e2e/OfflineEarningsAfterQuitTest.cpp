@@ -4,32 +4,14 @@
 
 #include <string>
 
-#include "core/SaveDataManager.h"
 #include "core/SystemBuckets.h"
-#include "engine/App.h"
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Preferences.h"
-#include "game/ProjectSaveDataInterface.h"
 #include "tests/e2e/GameProcess.h"
+#include "tests/e2e/SaveEdit.h"
 #include "tests/engine/TempFolder.h"
 
 namespace {
 
 using ZDCore::BucketUseStats;
-
-/// Opens the save store of a data folder the way the game does and runs `edit` on it, then saves.
-template <class Edit>
-void EditSave(const std::string& folder, Edit edit) {
-    Engine::Application::SetPersistentDataPath(folder);
-    Engine::Preferences::ResetForTests(folder);
-    Engine::App app;
-    auto* config = Engine::GameObject::Create("Bootstrap")->AddComponent<ProjectSaveDataInterface>();
-    ZDCore::SaveDataManager store;
-    ASSERT_TRUE(store.Initialise(config));
-    edit(store);
-    store.Save();
-}
 
 TEST(OfflineEarningsAfterQuitTest, SigtermStoresTheSessionEndAndTheNextStartOffersTheTimeAway) {
     BonkTest::TempFolder data("bonk-e2e-quit");
@@ -38,7 +20,7 @@ TEST(OfflineEarningsAfterQuitTest, SigtermStoresTheSessionEndAndTheNextStartOffe
     ASSERT_EQ(first.exitCode, 0) << first.err;
 
     int64_t stamp = 0;
-    EditSave(dir, [&](ZDCore::SaveDataManager& store) {
+    BonkTest::EditSave(dir, [&](ZDCore::SaveDataManager& store) {
         stamp = store.GetLong(BucketUseStats::SESSION_FINISHED_TIME_STAMP, "", 0);
         // ten minutes away: move the session's end back instead of waiting
         store.SetLong(BucketUseStats::SESSION_FINISHED_TIME_STAMP, "", stamp - 10 * 60 * 1000);

@@ -169,6 +169,18 @@ TEST(RenderUiTest, TextIsPlacedByItsAnchorAndWrappedInsideTheRect) {
     const Vector2 word = font->Measure("Supercalifragilistic", 20.f, 60.f);
     EXPECT_LE(word.x, 60.f);
     EXPECT_GE(word.y, one.y + 2.f * line) << "a word wider than the rect breaks between letters";
+
+    // A hyphenated word breaks after its hyphen before it breaks between letters.
+    const Vector2 whole = font->Measure("Offline-Einnahmen", 20.f);
+    const Vector2 second = font->Measure("Einnahmen", 20.f);
+    const Vector2 hyphenated = font->Measure("Offline-Einnahmen", 20.f, second.x + 2.f);
+    EXPECT_NEAR(hyphenated.y - one.y, line, 0.01f) << "two lines: \"Offline-\" and \"Einnahmen\"";
+    EXPECT_LT(hyphenated.x, whole.x);
+    // A rect narrower than a few letters (a button in its grow animation) never stacks one letter per line.
+    for (float narrow : {1.f, 8.f, 20.f}) {
+        const Vector2 squeezed = font->Measure("Offline", 20.f, narrow);
+        EXPECT_NEAR(squeezed.y, one.y, 0.01f) << "one line at width " << narrow;
+    }
 }
 
 TEST(RenderUiTest, GlyphAtlasGrowsThenEmptiesWhenFull) {

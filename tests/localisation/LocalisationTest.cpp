@@ -300,7 +300,7 @@ TEST_F(LocalisationStartUpTest, StartUpPicksTheDeviceLanguageFromTheShippedFiles
     auto* localisation = ZDCore::Umbrella::Instance().Localisation();
     ASSERT_TRUE(localisation && localisation->GetTextManager());
     EXPECT_EQ(localisation->GetTextManager()->GetLocalisationManager()->GetCurrentLanguageID(), "de");
-    EXPECT_EQ(Zandor::GetLocalisedText("ClapperBoard.Level", {"4"}), "Level 4");
+    EXPECT_EQ(Zandor::GetLocalisedText("ClapperBoard.Level", {"4"}), "Stufe 4");
     EXPECT_EQ(Zandor::GetLocalisedText("Smashables.lighthouse"), "Leuchtturm");
 }
 

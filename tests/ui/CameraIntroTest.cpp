@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/RectTransform.h"
 #include "gameplay/Crane.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/SmashableContainer.h"
@@ -81,6 +86,23 @@ TEST_F(CameraIntroTest, AStartTappedDuringAHeightUpgradesRiseKeepsTheNextIntrodu
         EXPECT_GT(s.position.y, container->transform().position().y);
         EXPECT_NEAR(s.position.y, introY, 0.05f);  // the same view of the object as before the upgrade
     }
+}
+
+TEST_F(CameraIntroTest, TheIntroductionCardKeepsItsPanelAboveTheObjectItIntroduces) {
+    LoadGame();
+    Frames(45);  // the card has grown
+    Engine::GameObject* board = Find(GameScreens::Names::CLAPPER_BOARD);
+    ASSERT_NE(board, nullptr);
+    Engine::Rect card;
+    ASSERT_TRUE(board->GetComponent<Engine::RectTransform>()->GetScreenRect(card));
+    EXPECT_FLOAT_EQ(board->GetComponent<Engine::Image>()->color().a, 1.f) << "the card's panel is drawn";
+    auto* container = Engine::FindObjectOfType<SmashableContainer>();
+    auto* object = container ? container->GetComponentInChildren<Engine::MeshRenderer>() : nullptr;
+    ASSERT_NE(object, nullptr);
+    const Engine::Vector3 at = Engine::Camera::main()->WorldToScreenPoint(object->worldBoundsCenter());
+    EXPECT_GT(at.z, 0.f) << "in front of the camera";
+    EXPECT_GT(at.y, 0.f);
+    EXPECT_LT(at.y, card.yMin()) << "the object's centre shows below the card";
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(StagingTest, TheSunTurnsSmoothlyThroughTheWholeCycleWithoutFlippingBetwee
         const float turn = std::acos(std::clamp(Engine::Vector3::Dot(direction, lastDirection), -1.f, 1.f)) * Engine::Mathf::Rad2Deg;
         largestTurn = std::max(largestTurn, turn);
         largestLightStep = std::max(largestLightStep, std::abs(floorLight() - lastLight));
-        if (frame < 120) EXPECT_LT(std::abs(floorLight() - lastLight), 0.01f) << "frame " << frame << " at the shipped pace";
+        if (frame < 120) {
+            EXPECT_LT(std::abs(floorLight() - lastLight), 0.01f) << "frame " << frame << " at the shipped pace";
+        }
         lastDirection = direction;
         lastLight = floorLight();
     }

@@ -1,0 +1,58 @@
+// The shipped game against a real nimbo-server with its data folder moved to another machine (the device id
+// injected through BONKAROO_DEVICE_ID): the sealed creation key cannot be opened there, so the game says so
+// once, registers again as a new player and keeps that player on the next starts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Preferences.h"
+#include "tests/backend/ServerProcess.h"
+#include "tests/e2e/GameProcess.h"
+#include "tests/engine/TempFolder.h"
+
+namespace {
+
+struct Start {
+    BonkTest::GameRun run;
+    std::string playerId;  // as stored after the run
+};
+
+class MovedSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(NimboTest::WriteFile(nimbo.SettingsPath(), R"({"gameID": "quibblet", "abGroup": "e2e"})"));
+        ASSERT_TRUE(nimbo.Start()) << nimbo.LastLog();
+    }
+    /// One start of the game on machine `device`, ended by SIGTERM once it had time to register.
+    Start StartOn(const std::string& device) {
+        Start s;
+        s.run = BonkTest::RunGame({"--headless", "--log", "--server-url", nimbo.BaseUrl(), "--data-dir", dir}, 1500, SIGTERM,
+                                  {"BONKAROO_DEVICE_ID=" + device});
+        Engine::Preferences::ResetForTests(dir);
+        s.playerId = Engine::Preferences::GetString("authPlayerId");
+        return s;
+    }
+
+    NimboTest::TempDir serverDir;
+    NimboTest::ServerProcess nimbo{serverDir.Path()};
+    BonkTest::TempFolder data{"bonk-e2e-moved"};
+    std::string dir = data.Path().string();
+};
+
+TEST_F(MovedSaveTest, TheMovedInstallRegistersAgainOnceAndKeepsItsNewPlayer) {
+    const Start first = StartOn("machine-a");
+    ASSERT_EQ(first.run.exitCode, 0) << first.run.err.substr(0, 3000);
+    ASSERT_FALSE(first.playerId.empty()) << "the first start did not register:\n" << first.run.err.substr(0, 3000);
+
+    const Start moved = StartOn("machine-b");
+    EXPECT_NE(moved.run.err.find("cannot be opened on this device"), std::string::npos) << moved.run.err.substr(0, 3000);
+    ASSERT_FALSE(moved.playerId.empty());
+    EXPECT_NE(moved.playerId, first.playerId) << "a new player on the new machine";
+
+    const Start again = StartOn("machine-b");
+    EXPECT_EQ(again.run.err.find("cannot be opened on this device"), std::string::npos) << "registered once only";
+    EXPECT_EQ(again.playerId, moved.playerId);
+    EXPECT_EQ(again.run.err.find("401"), std::string::npos) << again.run.err.substr(0, 3000);
+}
+
+}  // namespace
