@@ -56,6 +56,8 @@ constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::size_t READ_CHUNK = 4096;            // first read of an idle connection
 constexpr std::size_t FILE_CHUNK = 64 * 1024;       // media files are sent in pieces of this size
 constexpr auto CLOSING_WRITE_TIMEOUT = std::chrono::seconds(1);  // for the answer before a forced close
+constexpr auto LINGER_TIME = std::chrono::seconds(1);           // reading what a refused client still sends
+constexpr std::size_t LINGER_BYTES = 1 << 20;                   // ... and at most this much of it
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(50);     // after a failed accept (descriptors used up)
 constexpr int RESERVED_DESCRIPTORS = 64;            // kept free of connections: database, logs, media files
 
@@ -409,6 +411,22 @@ struct HttpServer::Impl {
         const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
         co_await asio::async_write(stream, buffers, asio::redirect_error(use_awaitable, ec));
         Account(requestId, method.empty() ? "-" : method, path, outcome.status, started, ec ? 0 : body.size(), {});
+        if (!ec) co_await Linger(c);
+    }
+
+    // Closing a socket with unread bytes resets the connection, and a reset can destroy the answer before the
+    // client has read it. So the sending side is shut first, and what the client still sends is read and
+    // dropped for a moment.
+    awaitable<void> Linger(ClientConnection& c) {
+        if (!c.socket) co_return;
+        ErrorCode ec;
+        c.socket->shutdown(tcp::socket::shutdown_send, ec);
+        c.SetDeadline(ClientConnection::Phase::Writing, LINGER_TIME);
+        std::array<char, 16 * 1024> scratch;
+        std::size_t dropped = 0;
+        while (!ec && dropped < LINGER_BYTES) {
+            dropped += co_await c.socket->async_read_some(asio::buffer(scratch), asio::redirect_error(use_awaitable, ec));
+        }
     }
 
     // GET /content/<file>: a regular file inside the media folder, sent in pieces.
