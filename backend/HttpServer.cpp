@@ -1,8 +1,9 @@
 // The HTTP front. Sections: request views (URL decoding), answers on the wire, the connection (deadline and
 // shutdown hooks), the session coroutine, accepting, and the server's lifecycle.
 //
-// Every connection is one coroutine on its own strand, so its reads, writes, deadline and the shutdown's
-// requests never run at the same time. Requests are read and answered one after the other, which is what keeps
+// The loop is one io_context per thread (no locks between threads on the hot path); each accepted connection
+// joins the next loop in turn and stays on it, so its reads, writes, deadline and the shutdown's requests
+// never run at the same time. Requests are read and answered one after the other, which is what keeps
 // pipelined answers in order; the bytes of the next pipelined request wait in the connection's buffer.
 #include "backend/HttpServer.h"
 
@@ -19,7 +20,6 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -212,11 +212,11 @@ const char* MediaType(std::string_view path) {
 // ---- the connection
 
 // One open connection's shared state: its deadline and the shutdown's hooks. Lives as long as the session or
-// a pending deadline wait, whichever ends later; touched only on the connection's strand.
+// a pending deadline wait, whichever ends later; touched only on the connection's loop.
 struct ClientConnection : std::enable_shared_from_this<ClientConnection> {
     enum class Phase { Handshake, Idle, Header, Body, Handling, Writing };
 
-    explicit ClientConnection(asio::any_io_executor strand) : executor(strand), timer(strand) {}
+    explicit ClientConnection(asio::any_io_executor loop) : executor(loop), timer(loop) {}
 
     asio::any_io_executor executor;
     asio::steady_timer timer;
@@ -305,8 +305,9 @@ struct HttpServer::Impl {
     std::atomic<std::size_t> open{0};
 
     std::optional<asio::ssl::context> tls;
-    asio::io_context io;
-    asio::strand<asio::io_context::executor_type> acceptStrand{io.get_executor()};
+    std::vector<std::unique_ptr<asio::io_context>> loops;  // one per thread; loops[0] also accepts
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;  // until Stop
+    std::size_t nextLoop = 0;  // accept loop only
     std::optional<tcp::acceptor> acceptor;
     int port = 0;
     std::optional<asio::thread_pool> pool;
@@ -319,8 +320,8 @@ struct HttpServer::Impl {
 
     // -- bookkeeping of the connections
 
-    std::shared_ptr<ClientConnection> Register(asio::any_io_executor strand) {
-        auto connection = std::make_shared<ClientConnection>(strand);
+    std::shared_ptr<ClientConnection> Register(asio::any_io_executor loop) {
+        auto connection = std::make_shared<ClientConnection>(loop);
         std::lock_guard lock(connectionsMutex);
         connections.emplace(connection.get(), connection);
         return connection;
@@ -584,8 +585,8 @@ struct HttpServer::Impl {
     }
 
     awaitable<void> Session(tcp::socket socket, bool refuse) {
-        const auto strand = socket.get_executor();
-        const std::shared_ptr<ClientConnection> c = Register(strand);
+        const auto loop = socket.get_executor();
+        const std::shared_ptr<ClientConnection> c = Register(loop);
         ErrorCode ec;
         const auto remote = socket.remote_endpoint(ec);
         std::string peer = ec ? std::string() : remote.address().to_string();
@@ -620,12 +621,14 @@ struct HttpServer::Impl {
         }
     }
 
+    asio::any_io_executor AcceptExecutor() { return loops.front()->get_executor(); }
+
     awaitable<void> Accept() {
-        asio::steady_timer retry(acceptStrand);
+        asio::steady_timer retry(AcceptExecutor());
         for (;;) {
             ErrorCode ec;
-            const asio::any_io_executor strand = asio::make_strand(io);
-            tcp::socket socket = co_await acceptor->async_accept(strand, asio::redirect_error(use_awaitable, ec));
+            const asio::any_io_executor loop = loops[nextLoop++ % loops.size()]->get_executor();
+            tcp::socket socket = co_await acceptor->async_accept(loop, asio::redirect_error(use_awaitable, ec));
             if (stopping.load()) co_return;
             if (ec) {
                 if (ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) co_return;
@@ -640,7 +643,7 @@ struct HttpServer::Impl {
                 open.fetch_add(1);
                 if (config.metrics) config.metrics->ConnectionOpened();
             }
-            asio::co_spawn(strand, Session(std::move(socket), refuse), asio::detached);
+            asio::co_spawn(loop, Session(std::move(socket), refuse), asio::detached);
         }
     }
 };
@@ -683,6 +686,10 @@ bool HttpServer::Bind(std::string& error) {
     }
     impl.maxConnections = std::max<std::size_t>(1, maxConnections);
     impl.threadCount = c.threads > 0 ? c.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < impl.threadCount; ++i) {
+        impl.loops.push_back(std::make_unique<asio::io_context>(1));
+        impl.keepRunning.push_back(asio::make_work_guard(*impl.loops.back()));
+    }
     impl.pool.emplace(static_cast<std::size_t>(std::max(1, c.handlerThreads)));
 
     if (!c.cert.empty()) {
@@ -713,7 +720,7 @@ bool HttpServer::Bind(std::string& error) {
         return false;
     }
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(c.port));
-    tcp::acceptor acceptor(impl.acceptStrand);
+    tcp::acceptor acceptor(impl.AcceptExecutor());
     acceptor.open(endpoint.protocol(), ec);
     // SO_REUSEADDR only (never SO_REUSEPORT): a second server must not share a taken port.
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -733,10 +740,10 @@ int HttpServer::Port() const { return m_impl->port; }
 bool HttpServer::Run() {
     Impl& impl = *m_impl;
     if (!impl.acceptor) return false;
-    asio::co_spawn(impl.acceptStrand, impl.Accept(), asio::detached);
+    asio::co_spawn(impl.AcceptExecutor(), impl.Accept(), asio::detached);
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl.threadCount; ++i) threads.emplace_back([&impl] { impl.io.run(); });
-    impl.io.run();
+    for (std::size_t i = 1; i < impl.loops.size(); ++i) threads.emplace_back([&impl, i] { impl.loops[i]->run(); });
+    impl.loops.front()->run();
     for (auto& t : threads) t.join();
     std::thread watchdog;
     {
@@ -752,13 +759,17 @@ bool HttpServer::Run() {
 void HttpServer::Stop() {
     Impl& impl = *m_impl;
     if (impl.stopping.exchange(true)) return;
-    asio::post(impl.acceptStrand, [&impl] {
-        if (impl.acceptor) {
-            ErrorCode ignored;
-            impl.acceptor->close(ignored);
-        }
-    });
+    if (!impl.loops.empty()) {
+        asio::post(impl.AcceptExecutor(), [&impl] {
+            if (impl.acceptor) {
+                ErrorCode ignored;
+                impl.acceptor->close(ignored);
+            }
+        });
+    }
     impl.ForEachConnection([](ClientConnection& c) { c.AskToClose(); });
+    // Each loop now runs until its last connection has ended.
+    for (auto& guard : impl.keepRunning) guard.reset();
     std::lock_guard lock(impl.runMutex);
     if (impl.finished) return;
     impl.watchdog = std::thread([&impl] {
@@ -769,7 +780,7 @@ void HttpServer::Stop() {
         impl.ForEachConnection([](ClientConnection& c) { c.Drop(); });
         lock.lock();
         if (!impl.runDone.wait_for(lock, std::chrono::milliseconds(100), [&impl] { return impl.finished; })) {
-            impl.io.stop();
+            for (auto& loop : impl.loops) loop->stop();
         }
     });
 }
