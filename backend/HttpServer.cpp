@@ -557,7 +557,9 @@ struct HttpServer::Impl {
                 bytes = length;
             } else {
                 HttpResponse answer;
-                if (request.method == "GET" || request.method == "HEAD") {
+                const bool onLoop = config.answerOnLoop ? config.answerOnLoop(request)
+                                                        : request.method == "GET" || request.method == "HEAD";
+                if (onLoop) {
                     answer = handler(request);
                 } else {
                     answer = co_await asio::co_spawn(

@@ -14,9 +14,9 @@
 // An idle keep-alive connection is closed after idleTimeout, one whose client does not read its answer after
 // writeTimeout.
 //
-// Threads: GET and HEAD requests are answered on the event loop's threads (reads are quick); the other methods
-// are handed to a pool of handlerThreads threads, so a handler that waits (a database commit) never holds up
-// the loop. Also serves the promotion media folder as static files under "/content/" (GET only).
+// Threads: the requests answerOnLoop picks (by default GET and HEAD: reads are quick) are answered on the
+// event loop's threads; the others are handed to a pool of handlerThreads threads, so a handler that waits
+// (a database commit, a round trip to a database server) never holds up the loop. Also serves the promotion media folder as static files under "/content/" (GET only).
 //
 // Each answer is counted in the Metrics and logged by the AccessLog when they are given.
 //
@@ -64,6 +64,8 @@ public:
         /// Peers whose "X-Forwarded-For" names the client (a load balancer in front); the last address of that
         /// header then becomes the request's remoteAddr.
         std::vector<std::string> trustedProxies;
+        /// True for a request quick enough to answer on the event loop; null: GET and HEAD.
+        std::function<bool(const HttpRequest&)> answerOnLoop;
         Metrics* metrics = nullptr;   ///< counts every answer when set
         AccessLog* accessLog = nullptr;  ///< logs every answer when set
     };

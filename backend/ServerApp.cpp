@@ -136,6 +136,12 @@ int RunServer(Options options) {
     config.shutdownTimeout = options.shutdownTimeout;
     config.trustedProxies = options.trustedProxies;
     config.mediaDir = options.content + "/media";
+    if (Database::IsPostgres(options.db)) {
+        // Every PostgreSQL query is a round trip: only the answers kept in memory stay on the event loop.
+        config.answerOnLoop = [](const HttpRequest& r) {
+            return r.method == "GET" && (r.path == "/games-settings" || r.path == "/cross-promotion" || r.path == "/healthz");
+        };
+    }
     config.metrics = &metrics;
     config.accessLog = &log;
     HttpServer server(config, [&router, &ops](const HttpRequest& r) {
