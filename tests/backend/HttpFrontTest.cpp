@@ -446,6 +446,21 @@ TEST_F(HttpFrontTest, RegistrationsAreRateLimitedPerAddress) {
     EXPECT_EQ(refused.httpStatus, 429);
     EXPECT_EQ(refused.code, 429);
     EXPECT_EQ(Stats()["players"].GetInt64(), 3);
+
+    // Behind a trusted load balancer, the address it names is the client; from anyone else the header is
+    // the client's own say and changes nothing.
+    const std::string body = SignedBody(fourth, registration);
+    auto registerVia = [&](const std::string& forwardedFor) {
+        return NimboTestClient::Decode(NimboTestClient::Raw("POST", server.BaseUrl() + "users", body,
+                                                            {"Content-Type: application/json",
+                                                             "X-Forwarded-For: " + forwardedFor}))
+            .httpStatus;
+    };
+    EXPECT_EQ(registerVia("10.0.0.1"), 429) << "127.0.0.1 is not a trusted proxy here";
+    Restart({"--register-rate", "1", "--register-burst", "1", "--trusted-proxy", "127.0.0.1"});
+    EXPECT_EQ(registerVia("10.0.0.1"), 200);
+    EXPECT_EQ(registerVia("192.0.2.9, 10.0.0.1"), 429) << "the last address counts";
+    EXPECT_EQ(registerVia("10.0.0.2"), 200);
 }
 
 }  // namespace
