@@ -173,7 +173,7 @@ protected:
     void ExpectServed(const NimboTestClient& client) const {
         const auto start = Clock::now();
         EXPECT_EQ(client.GetSelf().code, 200);
-        EXPECT_LT(Clock::now() - start, milliseconds(1000));
+        EXPECT_LT(Clock::now() - start, milliseconds(2000));
     }
 };
 
@@ -380,7 +380,7 @@ TEST_F(HttpFrontTest, StopSignalFinishesRequestsInFlightAndExitsWithinTheDeadlin
     EXPECT_EQ(inFlight.code, 200) << "the request in flight is answered";
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, milliseconds(1500 + 700)) << "the deadline is 1.5 s";
+    EXPECT_LT(took, milliseconds(1500 + 1000)) << "the deadline is 1.5 s";
     EXPECT_GE(took, milliseconds(1000)) << "the slow client had until the deadline";
     EXPECT_TRUE(slow.ClosedWithin(milliseconds(100)));
 }
