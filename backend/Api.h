@@ -34,6 +34,7 @@ struct ApiRequest {
     std::string playerId;         ///< the authenticated player; empty on a public route
     std::string requestHash;      ///< the verified signature; empty on a public route
     int64_t nowMs = 0;            ///< server time of arrival, epoch ms
+    std::string clientAddress;    ///< the client's address (rate limits)
 
     /// The request data's "time": epoch ms when the client made the request (a queued request keeps it
     /// however late it is sent). The arrival time when the request data carry none.

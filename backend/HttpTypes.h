@@ -8,8 +8,8 @@
 
 namespace Nimbo {
 
-/// One received request. Query values are already URL-decoded. The texts are views of the HTTP library's
-/// request, valid while the request is being answered.
+/// One received request. Path and query values are already URL-decoded. The texts are views of the HTTP
+/// layer's buffers, valid while the request is being answered.
 struct HttpRequest {
     using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
     std::string_view method;      ///< "GET", "POST", ...
@@ -17,7 +17,7 @@ struct HttpRequest {
     Pairs query;
     Pairs headers;
     std::string_view body;
-    std::string_view remoteAddr;  ///< peer address ("127.0.0.1", "::1")
+    std::string_view remoteAddr;  ///< client address ("127.0.0.1", "::1"; behind a trusted proxy, the client it names)
 
     /// The first query value of that name, or nullptr.
     const std::string_view* Query(std::string_view name) const;
@@ -34,6 +34,7 @@ struct HttpResponse {
     std::string contentType = "application/json";
     int delayMs = 0;            ///< wait this long before answering (fault switch)
     bool closeMidBody = false;  ///< announce the whole body, send half of it, then drop the connection
+    std::string playerId;       ///< the authenticated player, for the request log (empty when none)
 };
 
 }  // namespace Nimbo

@@ -20,6 +20,21 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
     return ec == std::errc() && ptr == end && out >= min && out <= max;
 }
 
+// "30" or "30s" (seconds), "250ms"; from 1 ms to a day.
+bool ParseDuration(std::string_view text, std::chrono::milliseconds& out) {
+    long long scale = 1000;
+    if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
+        scale = 1;
+        text.remove_suffix(2);
+    } else if (text.size() > 1 && text.back() == 's') {
+        text.remove_suffix(1);
+    }
+    long long value = 0;
+    if (!ParseInt(text, 1, 86400LL * 1000 / scale, value)) return false;
+    out = std::chrono::milliseconds(value * scale);
+    return true;
+}
+
 // mkdir -p with mode 0700 for the folders it creates (the database and the server secret live there).
 bool MakeFolders(const std::string& path, std::string& error) {
     for (std::size_t i = 1; i <= path.size(); ++i) {
@@ -58,9 +73,30 @@ std::string UsageText() {
            "  --cert F --key F  serve HTTPS with this certificate chain and private key (PEM)\n"
            "  --admin-token T   enable the /admin/ routes (loopback only, header X-Admin-Token);\n"
            "                    also read from the environment variable NIMBO_ADMIN_TOKEN\n"
-           "  --threads N       worker threads, one connection each (default 128)\n"
-           "  --max-body BYTES  largest request body (default 1048576; larger answers 413)\n"
-           "  --log             log to stderr\n"
+           "  --threads N       event-loop threads serving every connection (default: one per core)\n"
+           "  --handler-threads N  threads answering writes, which may wait on the database (default 64)\n"
+           "Limits (a request past one is answered at once and its connection closed):\n"
+           "  --max-body BYTES        request body, announced or chunked (default 1048576; 413)\n"
+           "  --max-request-line BYTES  request line (default 16384; 414)\n"
+           "  --max-header-bytes BYTES  header fields (default 16384; 431)\n"
+           "  --max-headers N         header fields (default 100; 431)\n"
+           "  --max-connections N     open connections (default 10000; 503 past it)\n"
+           "  --header-timeout T      to receive a request header (default 10s; 408)\n"
+           "  --body-timeout T        between body bytes (default 10s; 408)\n"
+           "  --idle-timeout T        idle keep-alive connection (default 30s; closed)\n"
+           "  --write-timeout T       client not taking its answer (default 10s; closed)\n"
+           "  --shutdown-timeout T    on SIGTERM/SIGINT, longest wait for requests in flight (default 5s)\n"
+           "  --max-text BYTES        longest text field of a request (default 1024; 400 naming it)\n"
+           "  --register-rate N       registrations per client address and minute (default 60; 0 = no limit; 429)\n"
+           "  --register-burst N      registrations a client address may make at once (default 60)\n"
+           "  --trusted-proxy ADDR    a load balancer whose X-Forwarded-For names the client (repeatable)\n"
+           "Durations T: seconds (\"5\", \"5s\") or milliseconds (\"250ms\").\n"
+           "Logging (stderr; one line per request at level info):\n"
+           "  --log-format F    text (default) or json\n"
+           "  --log-level L     error, warn, info (default) or debug\n"
+           "  --log             the same as --log-level debug\n"
+           "Operations: GET /healthz (alive), GET /readyz (the database answers), GET /metrics (Prometheus text;\n"
+           "  loopback peers, or any peer with the admin token in X-Admin-Token).\n"
            "  --help            this text\n"
            "The first line on stdout is \"listening on ADDR:PORT\".\n"
            "\n"
@@ -116,11 +152,59 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
         } else if (arg == "--log") {
             if (!flagOnly()) return ParseOutcome::Error;
             o.log = true;
+            o.logLevel = LogLevel::Debug;
+        } else if (arg == "--log-level" || arg == "--log-format") {
+            std::string text;
+            if (!takeValue(text)) return ParseOutcome::Error;
+            const bool ok = arg == "--log-level" ? ParseLogLevel(text, o.logLevel) : ParseLogFormat(text, o.logFormat);
+            if (!ok) {
+                error = std::string(arg) + (arg == "--log-level" ? " needs error, warn, info or debug"
+                                                                  : " needs text or json") + ", not \"" + text + "\"";
+                return ParseOutcome::Error;
+            }
+        } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--idle-timeout" ||
+                   arg == "--write-timeout" || arg == "--shutdown-timeout") {
+            std::string text;
+            if (!takeValue(text)) return ParseOutcome::Error;
+            std::chrono::milliseconds& out = arg == "--header-timeout" ? o.headerTimeout
+                                             : arg == "--body-timeout" ? o.bodyTimeout
+                                             : arg == "--idle-timeout" ? o.idleTimeout
+                                             : arg == "--write-timeout" ? o.writeTimeout
+                                                                        : o.shutdownTimeout;
+            if (!ParseDuration(text, out)) {
+                error = std::string(arg) + " needs a duration (\"5s\", \"250ms\"), not \"" + text + "\"";
+                return ParseOutcome::Error;
+            }
+        } else if (arg == "--max-request-line" || arg == "--max-header-bytes") {
+            if (!takeNumber(64, 1 << 20, "a size in bytes", number)) return ParseOutcome::Error;
+            (arg == "--max-request-line" ? o.maxRequestLine : o.maxHeaderBytes) = static_cast<std::size_t>(number);
+        } else if (arg == "--max-headers") {
+            if (!takeNumber(1, 10000, "a header count", number)) return ParseOutcome::Error;
+            o.maxHeaders = static_cast<std::size_t>(number);
+        } else if (arg == "--max-connections") {
+            if (!takeNumber(1, 1000000, "a connection count", number)) return ParseOutcome::Error;
+            o.maxConnections = static_cast<std::size_t>(number);
+        } else if (arg == "--max-text") {
+            if (!takeNumber(16, 1 << 20, "a size in bytes", number)) return ParseOutcome::Error;
+            o.maxText = static_cast<std::size_t>(number);
+        } else if (arg == "--register-rate") {
+            if (!takeNumber(0, 1000000, "registrations per minute", number)) return ParseOutcome::Error;
+            o.registerPerMinute = static_cast<int>(number);
+        } else if (arg == "--register-burst") {
+            if (!takeNumber(1, 1000000, "a registration count", number)) return ParseOutcome::Error;
+            o.registerBurst = static_cast<int>(number);
+        } else if (arg == "--handler-threads") {
+            if (!takeNumber(1, 4096, "a thread count", number)) return ParseOutcome::Error;
+            o.handlerThreads = static_cast<int>(number);
+        } else if (arg == "--trusted-proxy") {
+            std::string address;
+            if (!takeValue(address)) return ParseOutcome::Error;
+            o.trustedProxies.push_back(address);
         } else if (arg == "--port") {
             if (!takeNumber(0, 65535, "a port number", number)) return ParseOutcome::Error;
             o.port = static_cast<int>(number);
         } else if (arg == "--threads") {
-            if (!takeNumber(1, 4096, "a thread count", number)) return ParseOutcome::Error;
+            if (!takeNumber(0, 4096, "a thread count", number)) return ParseOutcome::Error;
             o.threads = static_cast<int>(number);
         } else if (arg == "--max-body") {
             if (!takeNumber(1, 1LL << 32, "a size in bytes", number)) return ParseOutcome::Error;

@@ -1,7 +1,11 @@
 #pragma once
 // nimbo-server's command line.
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "backend/AccessLog.h"
 
 namespace Nimbo {
 
@@ -17,9 +21,25 @@ struct Options {
     std::string cert;                ///< TLS certificate chain (PEM); with key: HTTPS
     std::string key;                 ///< TLS private key (PEM)
     std::string adminToken;          ///< enables the admin routes; also read from NIMBO_ADMIN_TOKEN
-    int threads = 128;               ///< worker threads (each serves one connection at a time)
+    int threads = 0;                 ///< event-loop threads; 0 = one per core
+    int handlerThreads = 64;         ///< threads answering the requests that may wait on the database
     std::size_t maxBody = 1 << 20;   ///< largest accepted request body, bytes
-    bool log = false;                ///< log to stderr
+    std::size_t maxRequestLine = 16 * 1024;  ///< bytes of the request line (414 past it)
+    std::size_t maxHeaderBytes = 16 * 1024;  ///< bytes of the header fields (431 past it)
+    std::size_t maxHeaders = 100;            ///< header fields (431 past them)
+    std::size_t maxConnections = 10000;      ///< open connections (503 past them)
+    std::chrono::milliseconds headerTimeout{10000};  ///< to receive a request header (408)
+    std::chrono::milliseconds bodyTimeout{10000};    ///< between body bytes (408)
+    std::chrono::milliseconds idleTimeout{30000};    ///< idle keep-alive connection (closed)
+    std::chrono::milliseconds writeTimeout{10000};   ///< client not taking its answer (closed)
+    std::chrono::milliseconds shutdownTimeout{5000}; ///< SIGTERM: longest wait for requests in flight
+    std::vector<std::string> trustedProxies;         ///< peers whose X-Forwarded-For names the client
+    int registerPerMinute = 60;      ///< registrations per client address and minute (token refill); 0 = no limit
+    int registerBurst = 60;          ///< registrations a client address may make at once (bucket size)
+    std::size_t maxText = 1024;      ///< longest text field of a request, bytes (400 naming the field)
+    LogFormat logFormat = LogFormat::Text;
+    LogLevel logLevel = LogLevel::Info;
+    bool log = false;                ///< --log: log everything (level debug), the kit's diagnostics included
 };
 
 /// What the command line asks for.

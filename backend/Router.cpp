@@ -79,6 +79,37 @@ std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
     return std::nullopt;
 }
 
+// The name of the first text (value or key, at any depth) longer than `limit` bytes, or nullptr. A text in a
+// list is named by the list's key.
+const std::string* LongText(const JsonValue& value, const std::string& name, std::size_t limit);
+const std::string* LongText(const JsonTable& table, std::size_t limit) {
+    for (const auto& [key, value] : table) {
+        if (key.size() > limit) return &key;
+        if (const std::string* found = LongText(value, key, limit)) return found;
+    }
+    return nullptr;
+}
+const std::string* LongText(const JsonValue& value, const std::string& name, std::size_t limit) {
+    if (value.IsString()) return value.AsString().size() > limit ? &name : nullptr;
+    if (value.IsTable()) return LongText(value.AsTable(), limit);
+    if (value.IsList()) {
+        for (const JsonValue& item : value.AsList()) {
+            if (LongText(item, name, limit)) return &name;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<ApiError> CheckTextLengths(const ApiRequest& request, std::size_t limit) {
+    for (const JsonTable* table : {&request.payload, &request.requestData, &request.args}) {
+        if (const std::string* name = LongText(*table, limit)) {
+            const std::string shown = name->size() > 64 ? name->substr(0, 64) + "..." : *name;
+            return ApiError{400, "\"" + shown + "\" is longer than " + std::to_string(limit) + " bytes"};
+        }
+    }
+    return std::nullopt;
+}
+
 // Checks the signature; the error answer when the request is not a signed request of a registered player.
 std::optional<ApiError> Authenticate(const HttpRequest& http, Auth& auth, ApiRequest& out) {
     const JsonValue* player = out.payload.Find("auth_player_id");
@@ -163,14 +194,18 @@ HttpResponse Router::HandleApi(const HttpRequest& http, const std::vector<std::s
     if (segments.size() > 1) request.object = segments[1];
     if (segments.size() > 2) request.action = segments[2];
     request.nowMs = Engine::Clock::NowMs();
+    request.clientAddress = std::string(http.remoteAddr);
 
     std::optional<ApiError> failure = ParsePayload(http, request);
+    if (!failure) failure = CheckTextLengths(request, m_maxText);
     if (!failure && route->access == Access::Player) failure = Authenticate(http, m_auth, request);
     ApiResult result = failure ? ApiResult(*failure) : route->handler(request);
 
+    response.playerId = request.playerId;
     if (const ApiError* error = std::get_if<ApiError>(&result)) {
         HttpResponse failed = ErrorResponse(error->status, error->message);
         failed.delayMs = response.delayMs;
+        failed.playerId = std::move(response.playerId);
         return failed;
     }
     ApiAnswer& answer = std::get<ApiAnswer>(result);

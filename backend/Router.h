@@ -10,7 +10,9 @@
 // "install_id", "game_edition_id", "game_edition_version" and a "request_data" text holding a table whose
 // "args" is a table when present (else 400); on a player route "auth_player_id" and "request_data_hash" must
 // be present and the hash must be the player's signature of the request_data text, and the request_data's
-// "uri" must end with this request's path, so a signature cannot be replayed on another endpoint (else 401).
+// "uri" must end with this request's path, so a signature cannot be replayed on another endpoint (else 401);
+// no text in the payload, the request data or the arguments (keys included, at any depth) may be longer than
+// the text limit (else 400 naming the field).
 // The handler's answer becomes the envelope; a freeze fault adds "extra_data": {"freeze_requests": true}.
 //
 // Ownership: owns its route table; borrows Auth and the fault switches. Routes are added before serving
@@ -47,6 +49,8 @@ public:
     void AddUnavailable(std::string endpoint);
     /// Sends "/admin/..." to `handler` (without one those paths are unknown).
     void SetAdmin(AdminHandler handler) { m_admin = std::move(handler); }
+    /// The longest text a request field may hold, bytes (default 1024).
+    void SetMaxTextLength(std::size_t bytes) { m_maxText = bytes; }
 
     /// Answers one request. Thread-safe; never throws.
     HttpResponse Handle(const HttpRequest& request) const;
@@ -65,6 +69,7 @@ private:
     std::vector<Route> m_routes;
     std::vector<std::string> m_unavailable;
     AdminHandler m_admin;
+    std::size_t m_maxText = 1024;
 };
 
 }  // namespace Nimbo

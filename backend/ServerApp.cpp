@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <thread>
 
+#include "backend/AccessLog.h"
 #include "backend/Auth.h"
 #include "backend/Faults.h"
 #include "backend/Handlers/AdminHandler.h"
 #include "backend/Handlers/AnalyticsHandler.h"
 #include "backend/Handlers/CrossPromotionHandler.h"
 #include "backend/Handlers/GdprHandler.h"
+#include "backend/Handlers/OpsHandler.h"
 #include "backend/Handlers/SettingsHandler.h"
 #include "backend/Handlers/UsersHandler.h"
 #include "backend/HttpServer.h"
+#include "backend/Metrics.h"
+#include "backend/RateLimiter.h"
 #include "backend/Router.h"
 #include "backend/Storage/AnalyticsStore.h"
 #include "backend/Storage/ConsentStore.h"
@@ -45,7 +49,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunServer(Options options) {
-    if (options.log) Engine::Log::SetEnabled(true);
+    // The kit's own diagnostics (database errors, reloads) come out from level info on.
+    if (options.logLevel >= LogLevel::Info) Engine::Log::SetEnabled(true);
     // SIGINT and SIGTERM are taken by one waiting thread (below); every thread started from here on
     // inherits the blocked mask, so no worker is interrupted. SIGPIPE: a peer gone mid-write is an error
     // return, not a kill.
@@ -55,6 +60,7 @@ int RunServer(Options options) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    AccessLog log(options.logFormat, options.logLevel);  // its flushing thread inherits the mask
 
     std::string error;
     if (!ApplyDefaults(options, error)) return Fail(error);
@@ -79,8 +85,15 @@ int RunServer(Options options) {
     FaultSwitches faults;
 
     Router router(*auth, faults);
+    router.SetMaxTextLength(options.maxText);
     using Access = Router::Access;
-    router.Add("POST", "users", Access::Public, [&](const ApiRequest& r) { return users.Register(r); });
+    RateLimiter registrations(options.registerPerMinute, options.registerBurst);
+    router.Add("POST", "users", Access::Public, [&](const ApiRequest& r) {
+        if (!registrations.Take(r.clientAddress, r.nowMs)) {
+            return Fail(429, "too many registrations from this address; try again later");
+        }
+        return users.Register(r);
+    });
     router.Add("GET", "users", Access::Player, [&](const ApiRequest& r) { return users.Get(r); });
     router.Add("PUT", "users", Access::Player, [&](const ApiRequest& r) { return users.Update(r); });
     router.Add("GET", "games-settings", Access::Player, [&](const ApiRequest& r) { return settings.Get(r); });
@@ -96,34 +109,58 @@ int RunServer(Options options) {
         router.SetAdmin([&admin](const HttpRequest& r) { return admin->Handle(r); });
     }
 
+    std::vector<std::string> endpoints{"admin", "content", "healthz", "readyz", "metrics"};
+    for (const char* endpoint : {"users", "games-settings", "cross-promotion", "gdpr", "analytics_events"}) {
+        endpoints.emplace_back(endpoint);
+    }
+    for (const char* endpoint : UNAVAILABLE_ENDPOINTS) endpoints.emplace_back(endpoint);
+    Metrics metrics(endpoints);
+    OpsHandler ops({metrics, *database, players, options.adminToken});
+
     HttpServer::Config config;
     config.bind = options.bind;
     config.port = options.port;
     config.cert = options.cert;
     config.key = options.key;
     config.threads = options.threads;
-    config.maxBody = options.maxBody;
+    config.handlerThreads = options.handlerThreads;
+    config.limits.maxBody = options.maxBody;
+    config.limits.maxRequestLine = options.maxRequestLine;
+    config.limits.maxHeaderBytes = options.maxHeaderBytes;
+    config.limits.maxHeaders = options.maxHeaders;
+    config.limits.maxConnections = options.maxConnections;
+    config.limits.headerTimeout = options.headerTimeout;
+    config.limits.bodyTimeout = options.bodyTimeout;
+    config.limits.idleTimeout = options.idleTimeout;
+    config.limits.writeTimeout = options.writeTimeout;
+    config.shutdownTimeout = options.shutdownTimeout;
+    config.trustedProxies = options.trustedProxies;
     config.mediaDir = options.content + "/media";
-    config.log = options.log;
-    HttpServer server(config, [&router](const HttpRequest& r) { return router.Handle(r); });
+    if (Database::IsPostgres(options.db)) {
+        // Every PostgreSQL query is a round trip: only the answers kept in memory stay on the event loop.
+        config.answerOnLoop = [](const HttpRequest& r) {
+            return r.method == "GET" && (r.path == "/games-settings" || r.path == "/cross-promotion" || r.path == "/healthz");
+        };
+    }
+    config.metrics = &metrics;
+    config.accessLog = &log;
+    HttpServer server(config, [&router, &ops](const HttpRequest& r) {
+        return OpsHandler::Handles(r.path) ? ops.Handle(r) : router.Handle(r);
+    });
     if (!server.Bind(error)) return Fail(error);
 
     const bool ipv6 = options.bind.find(':') != std::string::npos;
     std::printf("listening on %s%s%s:%d\n", ipv6 ? "[" : "", options.bind.c_str(), ipv6 ? "]" : "", server.Port());
     std::fflush(stdout);
+    log.Message(LogLevel::Info, "listening on " + options.bind + ":" + std::to_string(server.Port()));
 
     std::atomic<bool> serving{true};
     std::thread signalWaiter([&] {
         const timespec tick{0, 200 * 1000 * 1000};
         while (serving.load()) {
             if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
-                ZDCore::Debugger::Log("stop signal: shutting down", ZDCore::Subsystem::Server);
-                // A stop that arrives before the accept loop has started is ignored by the HTTP layer, so keep
-                // asking until Run() has returned (a signal right after the listening line otherwise hangs).
-                while (serving.load()) {
-                    server.Stop();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
+                log.Message(LogLevel::Info, "stop signal: shutting down");
+                server.Stop();  // also before Run has started: Run then returns at once
                 return;
             }
         }
@@ -131,6 +168,7 @@ int RunServer(Options options) {
     const bool served = server.Run();
     serving.store(false);
     signalWaiter.join();
+    log.Message(LogLevel::Info, "stopped");
     return served ? 0 : Fail("serving stopped with an error");
 }
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # nimbo-server under load, next to nginx serving the same bytes as a static file.
 #   bench/server_bench.sh [BUILD_DIR]        (default: build; NIMBO_SERVER=path overrides the binary)
-# Environment: DURATION (seconds, default 30), CONNECTIONS (default 64), WRK_THREADS (default 8),
+# Environment: DURATION (seconds, default 30), CONNECTIONS (the GET comparisons' connection counts, default
+#              "64 1000"; the other runs use the first), WRK_THREADS (default 8),
 #              BODIES (distinct signed analytics uploads to prepare, default 300000),
 #              ROUNDS (GET comparisons, nginx then nimbo, default 1; on a shared machine use 3 and read the
 #              median ratio, since the two runs of a round see the same background load).
 # Runs on loopback only: GET "games-settings" (signed, as the client sends it) against nimbo-server and the
-# same answer bytes from nginx; then signed POST "analytics_events" uploads (bench/server_bench_analytics.lua).
-# Prints a table: requests/s, p50, p99, errors, and the GET ratio nimbo / nginx.
+# same answer bytes from nginx, at each connection count; then signed GET "users" (the player's own record) and
+# signed POST "analytics_events" uploads (bench/server_bench_analytics.lua).
+# Prints a table: requests/s, p50, p99, errors, and the GET ratio nimbo / nginx per connection count.
+# Any nimbo-server build works (NIMBO_SERVER=old/binary gives the "before" figures): no new flag is passed.
 set -euo pipefail
 
 ROUNDS="${ROUNDS:-1}"
@@ -15,7 +18,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 SERVER="${NIMBO_SERVER:-$BUILD/nimbo-server}"
 DURATION="${DURATION:-30}"
-CONNECTIONS="${CONNECTIONS:-64}"
+CONNECTIONS="${CONNECTIONS:-64 1000}"
+FIRST_CONNECTIONS="${CONNECTIONS%% *}"
 WRK_THREADS="${WRK_THREADS:-8}"
 BODIES="${BODIES:-300000}"
 
@@ -94,6 +98,10 @@ get = payload(key, player, "games-settings", {"limit": 1000, "sort_by": "new"}, 
 query = "&".join(urllib.parse.quote(k, safe="") + "=" + urllib.parse.quote("null" if v is None else str(v), safe="")
                  for k, v in get.items())
 open(work + "/get_url", "w").write(base + "games-settings?" + query)
+users = payload(key, player, "users/" + player, {"limit": 1000, "sort_by": "new", "player_ids": [player]}, 3)
+query = "&".join(urllib.parse.quote(k, safe="") + "=" + urllib.parse.quote("null" if v is None else str(v), safe="")
+                 for k, v in users.items())
+open(work + "/users_url", "w").write(base + "users/" + player + "?" + query)
 open(work + "/post_path", "w").write("/analytics_events?auth_player_id=" + player)
 
 # One file per wrk thread, so each thread reads only its own share.
@@ -108,7 +116,9 @@ for out in outs:
     out.close()
 PY
 GET_URL="$(cat "$WORK/get_url")"
+USERS_URL="$(cat "$WORK/users_url")"
 curl -sf "$GET_URL" -o "$WORK/settings_answer.json" || { echo "server_bench: the signed GET failed" >&2; exit 1; }
+curl -sf "$USERS_URL" -o /dev/null || { echo "server_bench: the signed GET users failed" >&2; exit 1; }
 
 # ---- nginx, serving the same answer bytes as a static file
 NGINX_PORT="$(free_port)"
@@ -123,7 +133,7 @@ worker_processes auto;
 daemon off;
 pid $WORK/nginx/nginx.pid;
 error_log $WORK/nginx/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections 4096; }
 http {
   access_log off;
   client_body_temp_path $WORK/nginx/tmp;
@@ -157,37 +167,41 @@ summary() {
     /Socket errors:/ { gsub(",", ""); errors += $4 + $6 + $8 + $10 }
     END { printf "%s %s %s %d\n", rps, p50, p99, errors }'
 }
-run() {  # name, wrk arguments...
-  local name="$1"; shift
-  wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${DURATION}s" --latency "$@" >"$WORK/$name.wrk" 2>&1
+run() {  # name, connections, wrk arguments...
+  local name="$1" connections="$2"; shift 2
+  wrk -t"$WRK_THREADS" -c"$connections" -d"${DURATION}s" --timeout 10s --latency "$@" >"$WORK/$name.wrk" 2>&1
   summary <"$WORK/$name.wrk"
 }
 
-echo "nimbo-server bench: ${DURATION}s, $CONNECTIONS connections, $WRK_THREADS wrk threads, $(nproc) cores, answer $(wc -c <"$WORK/settings_answer.json") bytes, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "nimbo-server bench: ${DURATION}s per run, connections $CONNECTIONS, $WRK_THREADS wrk threads, $(nproc) cores, answer $(wc -c <"$WORK/settings_answer.json") bytes, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 ROWS=()
 RATIOS=()
-row() { ROWS+=("$(printf '| %-38s | %12s | %9s | %9s | %6s |' "$@")"); }
-for round in $(seq "$ROUNDS"); do
-  suffix=""; [ "$ROUNDS" -gt 1 ] && suffix=" #$round"
-  read -r NG_RPS NG_P50 NG_P99 NG_ERR <<<"$(run "nginx_get_$round" "http://127.0.0.1:$NGINX_PORT/games-settings")"
-  read -r NI_RPS NI_P50 NI_P99 NI_ERR <<<"$(run "nimbo_get_$round" "$GET_URL")"
-  row "nginx static GET (same bytes)$suffix" "$NG_RPS" "$NG_P50" "$NG_P99" "$NG_ERR"
-  row "nimbo GET games-settings (signed)$suffix" "$NI_RPS" "$NI_P50" "$NI_P99" "$NI_ERR"
-  RATIOS+=("$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$NI_RPS" "$NG_RPS")")
+row() { ROWS+=("$(printf '| %-44s | %12s | %9s | %9s | %6s |' "$@")"); }
+for connections in $CONNECTIONS; do
+  for round in $(seq "$ROUNDS"); do
+    suffix=" c$connections"; [ "$ROUNDS" -gt 1 ] && suffix="$suffix #$round"
+    read -r NG_RPS NG_P50 NG_P99 NG_ERR <<<"$(run "nginx_get_${connections}_$round" "$connections" "http://127.0.0.1:$NGINX_PORT/games-settings")"
+    read -r NI_RPS NI_P50 NI_P99 NI_ERR <<<"$(run "nimbo_get_${connections}_$round" "$connections" "$GET_URL")"
+    row "nginx static GET (same bytes)$suffix" "$NG_RPS" "$NG_P50" "$NG_P99" "$NG_ERR"
+    row "nimbo GET games-settings (signed)$suffix" "$NI_RPS" "$NI_P50" "$NI_P99" "$NI_ERR"
+    RATIOS+=("c$connections:$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$NI_RPS" "$NG_RPS")")
+  done
 done
+read -r US_RPS US_P50 US_P99 US_ERR <<<"$(run nimbo_users "$FIRST_CONNECTIONS" "$USERS_URL")"
+row "nimbo GET users/id (signed) c$FIRST_CONNECTIONS" "$US_RPS" "$US_P50" "$US_P99" "$US_ERR"
 count_batches() {
   python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from analytics_batches").fetchone()[0])' "$WORK/nimbo.db"
 }
 BATCHES_BEFORE="$(count_batches)"
 read -r PO_RPS PO_P50 PO_P99 PO_ERR <<<"$(NIMBO_BENCH_BODIES="$WORK/bodies." \
-  NIMBO_BENCH_PATH="$(cat "$WORK/post_path")" run nimbo_post -s "$ROOT/bench/server_bench_analytics.lua" "${BASE%/}")"
-row "nimbo POST analytics_events (signed)" "$PO_RPS" "$PO_P50" "$PO_P99" "$PO_ERR"
+  NIMBO_BENCH_PATH="$(cat "$WORK/post_path")" run nimbo_post "$FIRST_CONNECTIONS" -s "$ROOT/bench/server_bench_analytics.lua" "${BASE%/}")"
+row "nimbo POST analytics_events (signed) c$FIRST_CONNECTIONS" "$PO_RPS" "$PO_P50" "$PO_P99" "$PO_ERR"
 STORED=$(( $(count_batches) - BATCHES_BEFORE ))
 SENT="$(awk '/requests in/ { print $1 }' "$WORK/nimbo_post.wrk")"
 
-printf '\n| %-38s | %12s | %9s | %9s | %6s |\n' "run" "requests/s" "p50" "p99" "errors"
-printf '|%s|%s|%s|%s|%s|\n' "----------------------------------------" "--------------" "-----------" "-----------" "--------"
+printf '\n| %-44s | %12s | %9s | %9s | %6s |\n' "run" "requests/s" "p50" "p99" "errors"
+printf '|%s|%s|%s|%s|%s|\n' "----------------------------------------------" "--------------" "-----------" "-----------" "--------"
 printf '%s\n' "${ROWS[@]}"
 echo
-echo "GET ratio nimbo / nginx: ${RATIOS[*]} (median $(printf '%s\n' "${RATIOS[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'))"
+echo "GET ratio nimbo / nginx (per connection count): ${RATIOS[*]}"
 echo "analytics: $SENT uploads sent, $STORED stored (5 events each); the rest were resends of already stored uploads"

@@ -14,8 +14,8 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # OpenAL Soft: mixing, gain and pitch per voice, positional one-shots, loopback rendering for tests.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
-# The pkg-config target carries the CPPHTTPLIB_*_SUPPORT defines the shared library was built with.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Boost.Beast and Boost.Asio, header-only: the HTTP front (backend/HttpServer.cpp) is their one user.
+find_package(Boost 1.74 REQUIRED)
 if(BONK_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
   include(GoogleTest)

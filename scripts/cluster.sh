@@ -80,8 +80,9 @@ for n in $(seq "$SERVERS"); do
   port="$(free_port)"
   secret=()
   [ "$STORAGE" = postgres ] && secret=(--secret "$DIR/server.key")  # SQLite: the default, beside the file
+  # nginx names the client in X-Forwarded-For (per-address registration limits, the request log).
   "$SERVER" --port "$port" --db "$DB" "${secret[@]}" --content "$DIR/content" \
-    --admin-token "$TOKEN" >"$DIR/server-$n.out" 2>"$DIR/server-$n.log" &
+    --admin-token "$TOKEN" --trusted-proxy 127.0.0.1 >"$DIR/server-$n.out" 2>"$DIR/server-$n.log" &
   PIDS+=($!)
   for _ in $(seq 200); do grep -q '^listening on ' "$DIR/server-$n.out" 2>/dev/null && break; sleep 0.05; done
   grep -q '^listening on ' "$DIR/server-$n.out" ||

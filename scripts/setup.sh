@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev
   libbullet-dev libsdl2-dev libepoxy-dev libstb-dev libopenal-dev ffmpeg
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  libboost-dev libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
   fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0

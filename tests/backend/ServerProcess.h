@@ -56,6 +56,8 @@ public:
     bool Running() const { return m_pid > 0; }
 
     int Port() const { return m_port; }
+    /// The child's process id (-1 when not running).
+    pid_t Pid() const { return m_pid; }
     /// "http://127.0.0.1:PORT/" (https when `tls`).
     std::string BaseUrl(bool tls = false) const;
     const std::string& DataDir() const { return m_dataDir; }
