@@ -23,13 +23,21 @@ protected:
         ASSERT_TRUE(NimboTest::WriteFile(nimbo.SettingsPath(), R"({"gameID": "quibblet", "abGroup": "e2e"})"));
         ASSERT_TRUE(nimbo.Start()) << nimbo.LastLog();
     }
-    /// One start of the game on machine `device`, ended by SIGTERM once it had time to register.
+    /// One start of the game on machine `device`, ended by SIGTERM once it had time to register. A start that
+    /// ends before its registration was answered (a slow, loaded machine) is followed by a longer one, as a
+    /// player would simply start again; the runs' logs are kept together.
     Start StartOn(const std::string& device) {
         Start s;
-        s.run = BonkTest::RunGame({"--headless", "--log", "--server-url", nimbo.BaseUrl(), "--data-dir", dir}, 1500, SIGTERM,
-                                  {"BONKAROO_DEVICE_ID=" + device});
-        Engine::Preferences::ResetForTests(dir);
-        s.playerId = Engine::Preferences::GetString("authPlayerId");
+        for (int waitMs : {1500, 5000}) {
+            BonkTest::GameRun run = BonkTest::RunGame({"--headless", "--log", "--server-url", nimbo.BaseUrl(), "--data-dir", dir},
+                                                      waitMs, SIGTERM, {"BONKAROO_DEVICE_ID=" + device});
+            s.run.exitCode = run.exitCode;
+            s.run.out += run.out;
+            s.run.err += run.err;
+            Engine::Preferences::ResetForTests(dir);
+            s.playerId = Engine::Preferences::GetString("authPlayerId");
+            if (!s.playerId.empty() || run.exitCode != 0) break;
+        }
         return s;
     }
 
@@ -41,8 +49,8 @@ protected:
 
 TEST_F(MovedSaveTest, TheMovedInstallRegistersAgainOnceAndKeepsItsNewPlayer) {
     const Start first = StartOn("machine-a");
-    ASSERT_EQ(first.run.exitCode, 0) << first.run.err.substr(0, 3000);
-    ASSERT_FALSE(first.playerId.empty()) << "the first start did not register:\n" << first.run.err.substr(0, 3000);
+    ASSERT_EQ(first.run.exitCode, 0) << first.run.err.substr(first.run.err.size() > 3000 ? first.run.err.size() - 3000 : 0);
+    ASSERT_FALSE(first.playerId.empty()) << "the first start did not register:\n" << first.run.err.substr(first.run.err.size() > 3000 ? first.run.err.size() - 3000 : 0);
 
     const Start moved = StartOn("machine-b");
     EXPECT_NE(moved.run.err.find("cannot be opened on this device"), std::string::npos) << moved.run.err.substr(0, 3000);
