@@ -457,6 +457,44 @@ private:
         return true;
     }
 
+    // The power of ten of the first significant digit of a well-formed decimal ("12.5e-3" gives -2), clamped
+    // far beyond any float's range; only its sign matters to the caller, which asks about a nonzero value.
+    static long DecimalExponent(const char* p, const char* end) {
+        constexpr long CLAMP = 100000;
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        long integerDigits = 0, leadingFractionZeros = 0;
+        bool seenPoint = false, seenSignificant = false;
+        for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                seenPoint = true;
+                continue;
+            }
+            if (!seenPoint) {
+                if (seenSignificant || *p != '0') {
+                    seenSignificant = true;
+                    if (integerDigits < CLAMP) ++integerDigits;
+                }
+            } else if (!seenSignificant) {
+                if (*p == '0') {
+                    if (leadingFractionZeros < CLAMP) ++leadingFractionZeros;
+                } else {
+                    seenSignificant = true;
+                }
+            }
+        }
+        const long position = integerDigits > 0 ? integerDigits - 1 : -1 - leadingFractionZeros;
+        long exponent = 0;
+        if (p < end) {
+            ++p;  // 'e' or 'E'
+            const bool negative = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            for (; p < end; ++p)
+                if (exponent < CLAMP) exponent = exponent * 10 + (*p - '0');
+            if (negative) exponent = -exponent;
+        }
+        return position + exponent;
+    }
+
     static bool ParseFloat(const char* begin, const char* end, JsonValue& out) {
         float f = 0.f;
         if (FastFloat(begin, end, f)) {
@@ -467,11 +505,11 @@ private:
         if (ptr != end) return false;
         if (ec == std::errc::result_out_of_range) {
             // Too small for a float rounds toward zero as a float parse would; too large fails (a float
-            // infinity could never be written back).
+            // infinity could never be written back), however far beyond the range it lies.
+            if (DecimalExponent(begin, end) >= 0) return false;
             double d = 0.0;
             auto [dptr, dec] = std::from_chars(begin, end, d, std::chars_format::general);
             if (dptr != end || (dec != std::errc() && dec != std::errc::result_out_of_range)) return false;
-            if (!(std::fabs(d) < 1.0)) return false;
             f = static_cast<float>(d);
         } else if (ec != std::errc()) {
             return false;
