@@ -1,6 +1,7 @@
 #include "core/Json.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -9,10 +10,37 @@
 namespace ZDCore::Utils {
 namespace {
 
-// Tables up to this size are searched linearly; beyond it they keep a hash index.
-constexpr std::size_t INDEX_THRESHOLD = 16;
 
-uint32_t HashKey(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 7); }
+// A quick 32-bit hash of a member name: names are short, so eight bytes at a time with one multiply each.
+// Stable only within a run (nothing stores it).
+uint32_t HashKey(std::string_view key) {
+    constexpr uint64_t MUL = 0x9E3779B97F4A7C15ull;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    uint64_t h = n * MUL;
+    while (n >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        h = (h ^ x) * MUL;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        h = (h ^ (uint64_t{lo} | (uint64_t{hi} << 32))) * MUL;
+    } else if (n > 0) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        h = (h ^ (uint64_t{b[0]} | (uint64_t{b[n / 2]} << 8) | (uint64_t{b[n - 1]} << 16))) * MUL;
+    }
+    // Final avalanche (MurmurHash3's), so that names differing in a few bytes spread over the slots.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
 
 const JsonValue& SharedNull() {
     static const JsonValue s_null;
@@ -89,6 +117,13 @@ JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(member
     for (auto& m : all) Set(std::move(m.first), std::move(m.second));
 }
 
+JsonTable JsonTable::FromDecodedMembers(std::vector<Member>&& members) {
+    JsonTable table;
+    table.m_members = std::move(members);
+    if (table.m_members.size() > INDEX_THRESHOLD && table.RebuildIndex()) return JsonTable(table.Release());
+    return table;
+}
+
 bool JsonTable::HasDuplicates() const {
     const std::size_t n = m_members.size();
     if (!m_index) {
@@ -123,8 +158,8 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
         return NOT_FOUND;
     }
     const uint32_t h = HashKey(key);
-    const std::vector<uint64_t>& index = *m_index;
-    const std::size_t mask = index.size() - 1;
+    const uint64_t* index = m_index.get() + 1;
+    const std::size_t mask = m_index[0] - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const uint64_t e = index[slot];
         if (e == 0) return NOT_FOUND;
@@ -138,8 +173,8 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
 bool JsonTable::IndexInsert(std::size_t position) {
     const std::string& key = m_members[position].first;
     const uint32_t h = HashKey(key);
-    std::vector<uint64_t>& index = *m_index;
-    const std::size_t mask = index.size() - 1;
+    uint64_t* index = m_index.get() + 1;
+    const std::size_t mask = m_index[0] - 1;
     std::size_t slot = h & mask;
     for (uint64_t e; (e = index[slot]) != 0; slot = (slot + 1) & mask)
         if (static_cast<uint32_t>(e >> 32) == h && m_members[static_cast<uint32_t>(e) - 1].first == key) return false;
@@ -154,8 +189,9 @@ bool JsonTable::RebuildIndex() {
     }
     std::size_t capacity = 64;
     while (capacity < m_members.size() * 2) capacity <<= 1;
-    if (!m_index) m_index = std::make_unique<std::vector<uint64_t>>();
-    m_index->assign(capacity, 0);
+    if (!m_index || m_index[0] != capacity) m_index = std::make_unique_for_overwrite<uint64_t[]>(capacity + 1);
+    m_index[0] = capacity;
+    std::fill_n(m_index.get() + 1, capacity, uint64_t{0});
     bool duplicates = false;
     for (std::size_t i = 0; i < m_members.size(); ++i) duplicates |= !IndexInsert(i);
     return duplicates;
@@ -179,7 +215,7 @@ JsonValue& JsonTable::Set(std::string key, JsonValue value) {
     }
     m_members.emplace_back(std::move(key), std::move(value));
     const std::size_t pos = m_members.size() - 1;
-    if (m_index && m_members.size() * 2 <= m_index->size()) {
+    if (m_index && m_members.size() * 2 <= m_index[0]) {
         IndexInsert(pos);
     } else if (m_members.size() > INDEX_THRESHOLD) {
         RebuildIndex();

@@ -109,9 +109,40 @@ inline int HexValue(char c) {
     return -1;
 }
 
-class Decoder {
+}  // namespace
+
+namespace detail {
+
+// Elements and members of the containers being read, shared by all nesting levels and kept between calls on
+// one thread (memory only, never content), so a finished container is allocated once at its exact size and
+// the stacks themselves are not regrown on every call.
+struct DecodeStacks {
+    /// Stacks kept between calls up to this many entries; bigger ones are released after their call.
+    static constexpr std::size_t KEEP = 1u << 16;
+
+    std::vector<JsonValue> values;
+    std::vector<JsonTable::Member> members;
+
+    static DecodeStacks& ForThisThread() {
+        thread_local DecodeStacks s_stacks;
+        return s_stacks;
+    }
+};
+
+class JsonDecoder {
 public:
-    Decoder(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    JsonDecoder(const char* begin, const char* end)
+        : m_p(begin), m_end(end), m_values(DecodeStacks::ForThisThread().values),
+          m_members(DecodeStacks::ForThisThread().members) {}
+    ~JsonDecoder() {
+        // Whatever a failed decode left behind goes; the memory stays for the next call unless it is large.
+        m_values.clear();
+        m_members.clear();
+        if (m_values.capacity() > DecodeStacks::KEEP) std::vector<JsonValue>().swap(m_values);
+        if (m_members.capacity() > DecodeStacks::KEEP) std::vector<JsonTable::Member>().swap(m_members);
+    }
+    JsonDecoder(const JsonDecoder&) = delete;
+    JsonDecoder& operator=(const JsonDecoder&) = delete;
 
     bool DecodeRoot(JsonValue& out) { return ParseValue(out); }
 
@@ -212,29 +243,47 @@ private:
     }
 
     // The value at m_p into slot(), a stack element found afresh after parsing: a nested container grows the
-    // stacks, so it is built aside and moved in; a scalar is read in place.
+    // stacks, so it is built aside and moved into the (null) slot; a scalar is read in place.
     template <class Slot>
     bool ParseElement(Slot slot) {
         if (*m_p == '{' || *m_p == '[') {
             JsonValue value;
             if (!ParseValue(value)) return false;
-            slot() = std::move(value);
+            JsonValue& target = slot();
+            target.~JsonValue();  // null: nothing to release
+            new (&target) JsonValue(std::move(value));
             return true;
         }
         return ParseScalar(slot());
+    }
+
+    // A cheap signature of a member name (length, first and last byte) as one bit of 64: two names that share
+    // no bit cannot be equal, so a table without duplicates is checked without comparing names.
+    static uint64_t NameBit(const std::string& name) {
+        if (name.empty()) return 1;
+        const uint32_t sig = (static_cast<uint32_t>(name.size()) << 16) ^
+                             (static_cast<uint32_t>(static_cast<unsigned char>(name.front())) << 8) ^
+                             static_cast<unsigned char>(name.back());
+        return 1ull << ((sig * 2654435761u) >> 26);
     }
 
     bool ParseObject(JsonValue& out) {
         ++m_p;  // '{'
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
         const std::size_t start = m_members.size();
+        uint64_t namesSeen = 0;
+        bool mayHaveDuplicates = false;
         for (Step step; (step = NextElement('}')) != Step::Closed;) {
             if (step == Step::Failed || !AtToken()) return false;
             // The member name: its first character stands for the opening quotation mark, whatever it is.
             ++m_p;
             const std::size_t slot = m_members.size();
             m_members.emplace_back();
-            if (!ParseStringBody(m_members[slot].first)) return false;
+            std::string& name = m_members[slot].first;
+            if (!ParseStringBody(name)) return false;
+            const uint64_t bit = NameBit(name);
+            mayHaveDuplicates |= (namesSeen & bit) != 0;
+            namesSeen |= bit;
             SkipSpace();
             if (m_p >= m_end || *m_p != ':') return false;
             ++m_p;
@@ -245,7 +294,14 @@ private:
         std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
                                                std::make_move_iterator(m_members.end()));
         m_members.resize(start);
-        out.SetTable(JsonTable(std::move(members)));
+        // A small table whose names share no signature bit has no duplicates; a large one is checked while
+        // its index is built; anything else takes the general path, which keeps the first position of a
+        // repeated name and the last value.
+        if (mayHaveDuplicates && members.size() <= JsonTable::INDEX_THRESHOLD) {
+            out.SetTable(JsonTable(std::move(members)));
+        } else {
+            out.SetTable(JsonTable::FromDecodedMembers(std::move(members)));
+        }
         --m_depth;
         return true;
     }
@@ -521,11 +577,13 @@ private:
     const char* m_p;
     const char* m_end;
     int m_depth = 0;
-    // Elements and members of the containers being read, shared by all nesting levels, so each finished
-    // container is allocated once at its exact size.
-    std::vector<JsonValue> m_values;
-    std::vector<JsonTable::Member> m_members;
+    std::vector<JsonValue>& m_values;
+    std::vector<JsonTable::Member>& m_members;
 };
+
+}  // namespace detail
+
+namespace {
 
 // ================================================================ 3. Encoder
 
@@ -992,7 +1050,7 @@ JsonValue JsonSerializer::JsonDecode(std::string_view json, bool& success) {
     if (json.data() == nullptr) return JsonValue();
     try {
         JsonValue result;
-        Decoder decoder(json.data(), json.data() + json.size());
+        detail::JsonDecoder decoder(json.data(), json.data() + json.size());
         if (decoder.DecodeRoot(result)) return result;
     } catch (const std::bad_alloc&) {
         Debugger::Error("JsonDecode: out of memory");
