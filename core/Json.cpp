@@ -8,39 +8,37 @@
 #include "core/Debugger.h"
 
 namespace ZDCore::Utils {
-namespace {
 
-
-// A quick 32-bit hash of a member name: names are short, so eight bytes at a time with one multiply each.
-// Stable only within a run (nothing stores it).
-uint32_t HashKey(std::string_view key) {
-    constexpr uint64_t MUL = 0x9E3779B97F4A7C15ull;
+// A quick 32-bit hash of a member name: each eight-byte block is multiplied on its own (the products do not
+// wait on one another) and folded in with a rotation; one final multiply spreads the bits. Stable only within
+// a run (nothing stores it).
+uint32_t JsonTable::HashKey(std::string_view key) {
+    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
     const char* p = key.data();
     std::size_t n = key.size();
-    uint64_t h = n * MUL;
+    uint64_t h = n * K1;
     while (n >= 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
-        h = (h ^ x) * MUL;
-        h ^= h >> 29;
+        h = ((h << 29) | (h >> 35)) ^ (x * K2);
         p += 8;
         n -= 8;
     }
+    uint64_t tail = 0;
     if (n >= 4) {
         uint32_t lo, hi;
         std::memcpy(&lo, p, 4);
         std::memcpy(&hi, p + n - 4, 4);
-        h = (h ^ (uint64_t{lo} | (uint64_t{hi} << 32))) * MUL;
+        tail = uint64_t{lo} | (uint64_t{hi} << 32);
     } else if (n > 0) {
         const auto* b = reinterpret_cast<const unsigned char*>(p);
-        h = (h ^ (uint64_t{b[0]} | (uint64_t{b[n / 2]} << 8) | (uint64_t{b[n - 1]} << 16))) * MUL;
+        tail = uint64_t{b[0]} | (uint64_t{b[n / 2]} << 8) | (uint64_t{b[n - 1]} << 16);
     }
-    // Final avalanche (MurmurHash3's), so that names differing in a few bytes spread over the slots.
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return static_cast<uint32_t>(h);
+    h = (((h << 29) | (h >> 35)) ^ (tail * K2)) * K1;
+    return static_cast<uint32_t>(h >> 32);
 }
+
+namespace {
 
 const JsonValue& SharedNull() {
     static const JsonValue s_null;
@@ -117,10 +115,10 @@ JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(member
     for (auto& m : all) Set(std::move(m.first), std::move(m.second));
 }
 
-JsonTable JsonTable::FromDecodedMembers(std::vector<Member>&& members) {
+JsonTable JsonTable::FromDecodedMembers(std::vector<Member>&& members, const uint32_t* hashes) {
     JsonTable table;
     table.m_members = std::move(members);
-    if (table.m_members.size() > INDEX_THRESHOLD && table.RebuildIndex()) return JsonTable(table.Release());
+    if (table.m_members.size() > INDEX_THRESHOLD && table.RebuildIndex(hashes)) return JsonTable(table.Release());
     return table;
 }
 
@@ -170,9 +168,8 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
     }
 }
 
-bool JsonTable::IndexInsert(std::size_t position) {
+bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
     const std::string& key = m_members[position].first;
-    const uint32_t h = HashKey(key);
     uint64_t* index = m_index.get() + 1;
     const std::size_t mask = m_index[0] - 1;
     std::size_t slot = h & mask;
@@ -182,7 +179,7 @@ bool JsonTable::IndexInsert(std::size_t position) {
     return true;
 }
 
-bool JsonTable::RebuildIndex() {
+bool JsonTable::RebuildIndex(const uint32_t* hashes) {
     if (m_members.size() <= INDEX_THRESHOLD) {
         m_index.reset();
         return false;
@@ -193,7 +190,8 @@ bool JsonTable::RebuildIndex() {
     m_index[0] = capacity;
     std::fill_n(m_index.get() + 1, capacity, uint64_t{0});
     bool duplicates = false;
-    for (std::size_t i = 0; i < m_members.size(); ++i) duplicates |= !IndexInsert(i);
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        duplicates |= !IndexInsert(i, hashes ? hashes[i] : HashKey(m_members[i].first));
     return duplicates;
 }
 
@@ -216,7 +214,7 @@ JsonValue& JsonTable::Set(std::string key, JsonValue value) {
     m_members.emplace_back(std::move(key), std::move(value));
     const std::size_t pos = m_members.size() - 1;
     if (m_index && m_members.size() * 2 <= m_index[0]) {
-        IndexInsert(pos);
+        IndexInsert(pos, HashKey(m_members[pos].first));
     } else if (m_members.size() > INDEX_THRESHOLD) {
         RebuildIndex();
     }

@@ -111,8 +111,11 @@ public:
 private:
     friend class detail::JsonDecoder;
     // For the decoder, which has already ruled out duplicate names among small tables: adopts the members
-    // as they are (only a large table is still checked, while its index is built).
-    static JsonTable FromDecodedMembers(std::vector<Member>&& members);
+    // as they are (only a large table is still checked, while its index is built). `hashes`, when given,
+    // holds HashKey of every name in order, taken while the names were still in the cache.
+    static JsonTable FromDecodedMembers(std::vector<Member>&& members, const uint32_t* hashes);
+    // The index's hash of a member name.
+    static uint32_t HashKey(std::string_view key);
 
     // Tables up to this size are searched linearly; beyond it they keep a hash index.
     static constexpr std::size_t INDEX_THRESHOLD = 16;
@@ -120,8 +123,8 @@ private:
     std::size_t IndexOf(std::string_view key) const;
     bool HasDuplicates() const;
     // Both answer whether a name was already present (RebuildIndex: whether the members hold duplicates).
-    bool RebuildIndex();
-    bool IndexInsert(std::size_t position);
+    bool RebuildIndex(const uint32_t* hashes = nullptr);
+    bool IndexInsert(std::size_t position, uint32_t hash);
 
     std::vector<Member> m_members;
     // Open-addressed hash index over m_members, present only once the table is large: word 0 holds the

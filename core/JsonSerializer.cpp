@@ -122,6 +122,7 @@ struct DecodeStacks {
 
     std::vector<JsonValue> values;
     std::vector<JsonTable::Member> members;
+    std::vector<uint32_t> hashes;  // index hashes of the names of large objects, taken as they are read
 
     static DecodeStacks& ForThisThread() {
         thread_local DecodeStacks s_stacks;
@@ -133,11 +134,12 @@ class JsonDecoder {
 public:
     JsonDecoder(const char* begin, const char* end)
         : m_p(begin), m_end(end), m_values(DecodeStacks::ForThisThread().values),
-          m_members(DecodeStacks::ForThisThread().members) {}
+          m_members(DecodeStacks::ForThisThread().members), m_hashes(DecodeStacks::ForThisThread().hashes) {}
     ~JsonDecoder() {
         // Whatever a failed decode left behind goes; the memory stays for the next call unless it is large.
         m_values.clear();
         m_members.clear();
+        m_hashes.clear();
         if (m_values.capacity() > DecodeStacks::KEEP) std::vector<JsonValue>().swap(m_values);
         if (m_members.capacity() > DecodeStacks::KEEP) std::vector<JsonTable::Member>().swap(m_members);
     }
@@ -267,41 +269,100 @@ private:
         return 1ull << ((sig * 2654435761u) >> 26);
     }
 
+    // One member at m_p (after spaces and commas) into owner.back(), which the caller has just appended;
+    // earlier members of the object start at owner[first]. The value is read in place when STABLE (a vector
+    // of the object's own, which nested containers never touch), else through ParseElement (a shared-stack
+    // slot). In a small object, sets `duplicate` when the name repeats an earlier one: only names whose
+    // signature bit was seen before are compared, so an object without duplicates seldom compares any. In a
+    // large one (hashName), pushes the name's index hash onto m_hashes instead: building the index finds
+    // repeats.
+    template <bool STABLE>
+    bool ParseMember(std::vector<JsonTable::Member>& owner, std::size_t first, bool hashName, uint64_t& namesSeen,
+                     bool& duplicate) {
+        if (!AtToken()) return false;
+        const std::size_t index = owner.size() - 1;
+        // The member name: its first character stands for the opening quotation mark, whatever it is.
+        ++m_p;
+        std::string& name = owner[index].first;
+        if (!ParseStringBody(name)) return false;
+        if (hashName) {
+            m_hashes.push_back(JsonTable::HashKey(name));  // the index will find any repeat
+        } else {
+            const uint64_t bit = NameBit(name);
+            if (namesSeen & bit) [[unlikely]]
+                duplicate |= RepeatsEarlierName(owner.data() + first, index - first, name);
+            namesSeen |= bit;
+        }
+        SkipSpace();
+        if (m_p >= m_end || *m_p != ':') return false;
+        ++m_p;
+        SkipSpace();
+        if (m_p >= m_end) return false;
+        if constexpr (STABLE) {
+            return ParseValue(owner[index].second);
+        } else {
+            return ParseElement([&]() -> JsonValue& { return owner[index].second; });
+        }
+    }
+
+    static bool RepeatsEarlierName(const JsonTable::Member* earlier, std::size_t n, const std::string& name) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (earlier[i].first == name) return true;
+        return false;
+    }
+
+    // Pushes the index hashes of n names read so far (an object that has just turned out large).
+    [[gnu::noinline]] void HashNames(const JsonTable::Member* members, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) m_hashes.push_back(JsonTable::HashKey(members[i].first));
+    }
+
     bool ParseObject(JsonValue& out) {
         ++m_p;  // '{'
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
-        const std::size_t start = m_members.size();
         uint64_t namesSeen = 0;
-        bool mayHaveDuplicates = false;
-        for (Step step; (step = NextElement('}')) != Step::Closed;) {
-            if (step == Step::Failed || !AtToken()) return false;
-            // The member name: its first character stands for the opening quotation mark, whatever it is.
-            ++m_p;
-            const std::size_t slot = m_members.size();
-            m_members.emplace_back();
-            std::string& name = m_members[slot].first;
-            if (!ParseStringBody(name)) return false;
-            const uint64_t bit = NameBit(name);
-            mayHaveDuplicates |= (namesSeen & bit) != 0;
-            namesSeen |= bit;
-            SkipSpace();
-            if (m_p >= m_end || *m_p != ':') return false;
-            ++m_p;
-            SkipSpace();
-            if (m_p >= m_end) return false;
-            if (!ParseElement([&]() -> JsonValue& { return m_members[slot].second; })) return false;
+        bool duplicates = false;
+        // A large object gets an index: its names are hashed as they are read (the first ones once the
+        // object turns out large), not in a second pass over names that have left the cache by then.
+        const std::size_t hashStart = m_hashes.size();
+        std::vector<JsonTable::Member> members;
+        uint32_t* hint = m_depth < HINT_DEPTHS ? &m_objectHint[m_depth] : nullptr;
+        if (hint && *hint) {
+            // Objects at one depth are mostly alike (the records of a list): sized like the last one, the
+            // members are read straight into their own vector.
+            members.reserve(*hint);
+            for (Step step; (step = NextElement('}')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const bool hash = members.size() >= JsonTable::INDEX_THRESHOLD;
+                if (members.size() == JsonTable::INDEX_THRESHOLD) [[unlikely]]
+                    HashNames(members.data(), members.size());
+                members.emplace_back();
+                if (!ParseMember<true>(members, 0, hash, namesSeen, duplicates)) return false;
+            }
+        } else {
+            // No sibling to go by: read onto the shared stack and allocate the vector once, at its size.
+            const std::size_t start = m_members.size();
+            for (Step step; (step = NextElement('}')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const std::size_t slot = m_members.size();
+                const bool hash = slot - start >= JsonTable::INDEX_THRESHOLD;
+                if (slot - start == JsonTable::INDEX_THRESHOLD) [[unlikely]]
+                    HashNames(m_members.data() + start, slot - start);
+                m_members.emplace_back();
+                if (!ParseMember<false>(m_members, start, hash, namesSeen, duplicates)) return false;
+            }
+            members.assign(std::make_move_iterator(m_members.begin() + start), std::make_move_iterator(m_members.end()));
+            m_members.resize(start);
         }
-        std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
-                                               std::make_move_iterator(m_members.end()));
-        m_members.resize(start);
-        // A small table whose names share no signature bit has no duplicates; a large one is checked while
-        // its index is built; anything else takes the general path, which keeps the first position of a
-        // repeated name and the last value.
-        if (mayHaveDuplicates && members.size() <= JsonTable::INDEX_THRESHOLD) {
+        if (hint) *hint = static_cast<uint32_t>(members.size());
+        // Repeated names take the general path, which keeps the first position of a repeated name and the
+        // last value.
+        if (duplicates) {
             out.SetTable(JsonTable(std::move(members)));
         } else {
-            out.SetTable(JsonTable::FromDecodedMembers(std::move(members)));
+            const bool hashed = m_hashes.size() - hashStart == members.size();
+            out.SetTable(JsonTable::FromDecodedMembers(std::move(members), hashed ? m_hashes.data() + hashStart : nullptr));
         }
+        m_hashes.resize(hashStart);
         --m_depth;
         return true;
     }
@@ -309,15 +370,26 @@ private:
     bool ParseArray(JsonValue& out) {
         ++m_p;  // '['
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
-        const std::size_t start = m_values.size();
-        for (Step step; (step = NextElement(']')) != Step::Closed;) {
-            if (step == Step::Failed) return false;
-            const std::size_t slot = m_values.size();
-            m_values.emplace_back();
-            if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
+        JsonList list;
+        uint32_t* hint = m_depth < HINT_DEPTHS ? &m_arrayHint[m_depth] : nullptr;
+        if (hint && *hint) {
+            list.reserve(*hint);
+            for (Step step; (step = NextElement(']')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                if (!ParseValue(list.emplace_back())) return false;
+            }
+        } else {
+            const std::size_t start = m_values.size();
+            for (Step step; (step = NextElement(']')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const std::size_t slot = m_values.size();
+                m_values.emplace_back();
+                if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
+            }
+            list.assign(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
+            m_values.resize(start);
         }
-        JsonList list(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
-        m_values.resize(start);
+        if (hint) *hint = static_cast<uint32_t>(list.size());
         out.SetList(std::move(list));
         --m_depth;
         return true;
@@ -574,11 +646,18 @@ private:
         return true;
     }
 
+    // Depths below this remember the size of the last object and array closed there, as the next one's
+    // starting capacity (0: none yet).
+    static constexpr int HINT_DEPTHS = 16;
+
     const char* m_p;
     const char* m_end;
     int m_depth = 0;
+    uint32_t m_objectHint[HINT_DEPTHS] = {};
+    uint32_t m_arrayHint[HINT_DEPTHS] = {};
     std::vector<JsonValue>& m_values;
     std::vector<JsonTable::Member>& m_members;
+    std::vector<uint32_t>& m_hashes;
 };
 
 }  // namespace detail
