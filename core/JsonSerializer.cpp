@@ -101,7 +101,12 @@ inline uint64_t NonSpaceMask(uint64_t x) {
     return ~space & HIGHS;
 }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+constexpr auto NUMBER_CHARS = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("0123456789+-.eE")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+inline bool IsNumberChar(char c) { return NUMBER_CHARS[static_cast<unsigned char>(c)]; }
 inline int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -492,6 +497,26 @@ private:
 
     bool ParseNumber(JsonValue& out) {
         const char* start = m_p;
+        // The common case in one pass: an optional '-' and up to 18 digits that end the run (no overflow is
+        // possible, so the typing by length below needs no range check beyond 2^31).
+        {
+            const char* p = start + (*start == '-');
+            const char* digits = p;
+            const char* limit = m_end - p > 18 ? p + 18 : m_end;
+            uint64_t magnitude = 0;
+            while (p < limit && IsDigit(*p)) magnitude = magnitude * 10 + static_cast<uint64_t>(*p++ - '0');
+            if (p > digits && (p >= m_end || !IsNumberChar(*p))) {
+                const std::size_t length = static_cast<std::size_t>(p - start);
+                const int64_t value = *start == '-' ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+                m_p = p;
+                if (length <= 9 || (length <= 11 && magnitude < 2147483648ull)) {
+                    out.SetInt32(static_cast<int32_t>(value));
+                } else {
+                    out.SetInt64(value);
+                }
+                return true;
+            }
+        }
         bool hasDot = false;
         while (m_p < m_end && IsNumberChar(*m_p)) {
             hasDot |= *m_p == '.';
