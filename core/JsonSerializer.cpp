@@ -316,6 +316,24 @@ private:
         return false;
     }
 
+    // The elements of stack from `start` on, as the container's own vector `out` (empty), leaving the stack
+    // at `start`. A large container that fills the whole stack, which is at most twice its size, takes the
+    // stack's buffer as it is (nothing is moved; the stack gets a fresh buffer of the same capacity for the
+    // next one); any other is moved into a vector of its exact size.
+    template <class T>
+    static void TakeFromStack(std::vector<T>& stack, std::size_t start, std::vector<T>& out) {
+        const std::size_t n = stack.size() - start;
+        if (start == 0 && n > JsonTable::INDEX_THRESHOLD && stack.capacity() <= 2 * n) {
+            const std::size_t capacity = stack.capacity();
+            out.swap(stack);
+            stack.reserve(capacity);
+            return;
+        }
+        out.assign(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(start)),
+                   std::make_move_iterator(stack.end()));
+        stack.resize(start);
+    }
+
     // Pushes the index hashes of n names read so far (an object that has just turned out large).
     [[gnu::noinline]] void HashNames(const JsonTable::Member* members, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) m_hashes.push_back(JsonTable::HashKey(members[i].first));
@@ -355,8 +373,7 @@ private:
                 m_members.emplace_back();
                 if (!ParseMember<false>(m_members, start, hash, namesSeen, duplicates)) return false;
             }
-            members.assign(std::make_move_iterator(m_members.begin() + start), std::make_move_iterator(m_members.end()));
-            m_members.resize(start);
+            TakeFromStack(m_members, start, members);
         }
         if (hint) *hint = static_cast<uint32_t>(members.size());
         // Repeated names take the general path, which keeps the first position of a repeated name and the
@@ -391,8 +408,7 @@ private:
                 m_values.emplace_back();
                 if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
             }
-            list.assign(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
-            m_values.resize(start);
+            TakeFromStack(m_values, start, list);
         }
         if (hint) *hint = static_cast<uint32_t>(list.size());
         out.SetList(std::move(list));
