@@ -20,7 +20,8 @@
 // widened to double and written with at most 15 significant digits ("3", "0.100000001490116", "1E+15",
 // "1E-05"); integers are written exactly.
 //
-// Stateless: every call is independent, safe from any thread.
+// Stateless: every call is independent, safe from any thread. (Each thread keeps scratch memory between calls
+// so that decoding does not regrow it every time; never content.)
 #include <optional>
 #include <string>
 #include <string_view>
