@@ -348,11 +348,11 @@ private:
         // object turns out large), not in a second pass over names that have left the cache by then.
         const std::size_t hashStart = m_hashes.size();
         std::vector<JsonTable::Member> members;
-        uint32_t* hint = m_depth < HINT_DEPTHS ? &m_objectHint[m_depth] : nullptr;
-        if (hint && *hint) {
-            // Objects at one depth are mostly alike (the records of a list): sized like the last one, the
+        Hint* hint = m_depth < HINT_DEPTHS ? &m_objectHint[m_depth] : nullptr;
+        if (hint && hint->repeated) {
+            // Objects at one depth are often alike (the records of a list): sized like the last ones, the
             // members are read straight into their own vector.
-            members.reserve(*hint);
+            members.reserve(hint->size);
             for (Step step; (step = NextElement('}')) != Step::Closed;) {
                 if (step == Step::Failed) return false;
                 const bool hash = members.size() >= JsonTable::INDEX_THRESHOLD;
@@ -375,7 +375,7 @@ private:
             }
             TakeFromStack(m_members, start, members);
         }
-        if (hint) *hint = static_cast<uint32_t>(members.size());
+        if (hint) hint->Record(members.size());
         // Repeated names take the general path, which keeps the first position of a repeated name and the
         // last value.
         if (duplicates) {
@@ -393,9 +393,9 @@ private:
         ++m_p;  // '['
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
         JsonList list;
-        uint32_t* hint = m_depth < HINT_DEPTHS ? &m_arrayHint[m_depth] : nullptr;
-        if (hint && *hint) {
-            list.reserve(*hint);
+        Hint* hint = m_depth < HINT_DEPTHS ? &m_arrayHint[m_depth] : nullptr;
+        if (hint && hint->repeated) {
+            list.reserve(hint->size);
             for (Step step; (step = NextElement(']')) != Step::Closed;) {
                 if (step == Step::Failed) return false;
                 if (!ParseValue(list.emplace_back())) return false;
@@ -410,7 +410,7 @@ private:
             }
             TakeFromStack(m_values, start, list);
         }
-        if (hint) *hint = static_cast<uint32_t>(list.size());
+        if (hint) hint->Record(list.size());
         out.SetList(std::move(list));
         --m_depth;
         return true;
@@ -687,15 +687,23 @@ private:
         return true;
     }
 
-    // Depths below this remember the size of the last object and array closed there, as the next one's
-    // starting capacity (0: none yet).
+    // Depths below this remember the size of the last object and array closed there; once two in a row had
+    // the same size (the records of a list), the next one starts at that capacity and is read in place.
     static constexpr int HINT_DEPTHS = 16;
+    struct Hint {
+        uint32_t size = 0;
+        bool repeated = false;
+        void Record(std::size_t n) {
+            repeated = n != 0 && n == size;
+            size = static_cast<uint32_t>(n);
+        }
+    };
 
     const char* m_p;
     const char* m_end;
     int m_depth = 0;
-    uint32_t m_objectHint[HINT_DEPTHS] = {};
-    uint32_t m_arrayHint[HINT_DEPTHS] = {};
+    Hint m_objectHint[HINT_DEPTHS] = {};
+    Hint m_arrayHint[HINT_DEPTHS] = {};
     std::vector<JsonValue>& m_values;
     std::vector<JsonTable::Member>& m_members;
     std::vector<uint32_t>& m_hashes;
