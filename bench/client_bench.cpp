@@ -5,18 +5,23 @@
 //   build/bench/client_bench                       (NIMBO_SERVER_BINARY overrides the server binary)
 //
 // The client request is flushed at once (FlushQueue) instead of waiting for the 0.5 s tick, and the main
-// loop runs frames back to back, so the figure is the client's own cost on top of the round trip. A third
-// benchmark measures the engine's web request alone (the network-thread hand-off), and a fourth the client
-// pipeline alone over the in-process transport (no network at all).
+// loop runs a frame as soon as an answer is handed over (it sleeps on the completion queue in between, so
+// it never spins a core against the network thread), so the figure is the client's own cost on top of the
+// round trip. A third benchmark measures the engine's web request alone (the network-thread hand-off), and
+// a fourth the client pipeline alone over the in-process transport (no network at all). Each runs five
+// times; the ratio printed at the end is of the two medians.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -27,6 +32,7 @@
 #include "engine/Time.h"
 #include "engine/web/CurlTransport.h"
 #include "engine/web/InProcessTransport.h"
+#include "server/HTTP.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/Server.h"
@@ -52,11 +58,14 @@ struct Setup {
 };
 Setup g;
 
-bool Pump(const std::function<bool()>& done, int maxFrames = 2'000'000) {
+// Runs frames until done(): each frame drains the answers handed over so far; in between the main thread
+// sleeps until the next answer arrives (at most a millisecond, for routines waiting on a worker thread).
+bool Pump(const std::function<bool()>& done, int maxFrames = 200'000) {
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;
         g.app->Frame(0.f);
-        std::this_thread::yield();  // frames back to back, but leave the core to the network and worker threads
+        if (done()) return true;
+        HTTP::ResponseCallbackDispatcher::Queue().WaitForItems(std::chrono::milliseconds(1));
     }
     return done();
 }
@@ -121,7 +130,7 @@ void BM_ClientSignedGet(benchmark::State& state) {
     for (auto _ : state)
         if (!ClientGet()) return state.SkipWithError("client GET failed");
 }
-BENCHMARK(BM_ClientSignedGet)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ClientSignedGet)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 size_t Discard(char*, size_t size, size_t n, void* body) {
     static_cast<std::string*>(body)->append(size * n, ' ');
@@ -145,20 +154,30 @@ void BM_PlainCurlGetSameUrl(benchmark::State& state) {
     }
     curl_easy_cleanup(easy);
 }
-BENCHMARK(BM_PlainCurlGetSameUrl)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PlainCurlGetSameUrl)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 // The engine's web request alone (network thread hand-off, no kit work) for the same URL.
 void BM_EngineWebRequestSameUrl(benchmark::State& state) {
     if (!g.ok || g.lastUrl.empty()) return state.SkipWithError("no URL");
     auto transport = Engine::WebRequests::Transport();
+    std::mutex lock;
+    std::condition_variable doneSignal;
     for (auto _ : state) {
+        bool done = false;
         auto request = Engine::WebRequest::Get(g.lastUrl);
-        request->Send(transport);
-        while (!request->IsDone()) std::this_thread::yield();
+        request->Send(transport, [&](const std::shared_ptr<Engine::WebRequest>&) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                done = true;
+            }
+            doneSignal.notify_one();
+        });
+        std::unique_lock<std::mutex> guard(lock);
+        doneSignal.wait(guard, [&] { return done; });
         if (request->Response().status != 200) return state.SkipWithError("engine GET not answered 200");
     }
 }
-BENCHMARK(BM_EngineWebRequestSameUrl)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EngineWebRequestSameUrl)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 // The client's own work per request with the network taken out: an in-process transport answers with the
 // bytes the server sent for the same request.
@@ -186,15 +205,16 @@ void BM_ClientPipelineInProcess(benchmark::State& state) {
         if (!ClientGet()) return state.SkipWithError("client GET failed");
     Engine::WebRequests::SetTransport(std::make_shared<Engine::CurlTransport>());
 }
-BENCHMARK(BM_ClientPipelineInProcess)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ClientPipelineInProcess)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
-/// Prints the console table and keeps each benchmark's time per iteration for the ratio.
+/// Prints the console table and keeps each benchmark's median time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> perIteration;  // ns
+    std::map<std::string, double> median;  // ns, by the benchmark's base name
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (!run.error_occurred) perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -207,10 +227,10 @@ int main(int argc, char** argv) {
     if (g.ok && !ClientGet()) g.ok = false;  // warms the connection and records the URL
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto client = reporter.perIteration.find("BM_ClientSignedGet/min_time:2.000/real_time");
-    auto plain = reporter.perIteration.find("BM_PlainCurlGetSameUrl/min_time:2.000/real_time");
-    if (client != reporter.perIteration.end() && plain != reporter.perIteration.end() && plain->second > 0)
-        std::printf("client / plain libcurl GET: %.3f (target <= 1.3)\n", client->second / plain->second);
+    auto client = reporter.median.find("BM_ClientSignedGet");
+    auto plain = reporter.median.find("BM_PlainCurlGetSameUrl");
+    if (client != reporter.median.end() && plain != reporter.median.end() && plain->second > 0)
+        std::printf("client / plain libcurl GET, medians of 5: %.3f (target <= 1.3)\n", client->second / plain->second);
     g.client.reset();
     g.app.reset();
     Engine::WebRequests::SetTransport(nullptr);

@@ -1,5 +1,6 @@
 // JSON codec throughput against two peers, RapidJSON's DOM and nlohmann/json, on three documents the kit
-// really handles:
+// really handles, with simdjson's DOM parser (one parser reused, as it is meant to be used) beside them as the
+// limit figure for decoding:
 //   settings  bench/data/settings.json, the remote settings document (~28 KB, pretty-printed)
 //   backend   a backend answer of 2,000 records (~1 MB, generated here deterministically)
 //   bucket    a save bucket: one flat table of 400 typed entries
@@ -17,6 +18,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include "core/JsonSerializer.h"
 
@@ -177,6 +179,19 @@ void EncodeRapid(benchmark::State& state, int which) {
     SetThroughput(state, doc);
 }
 
+// ---- simdjson DOM (decode only: the limit figure)
+void DecodeSimdjson(benchmark::State& state, int which) {
+    const Document& doc = Doc(which);
+    const simdjson::padded_string text(doc.text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(root);
+    }
+    SetThroughput(state, doc);
+}
+
 // ---- nlohmann/json
 void DecodeNlohmann(benchmark::State& state, int which) {
     const Document& doc = Doc(which);
@@ -205,6 +220,7 @@ const bool s_registered = [] {
         Fn fn;
     } runs[] = {
         {"decode", "ours", DecodeOurs},  {"decode", "rapidjson", DecodeRapid}, {"decode", "nlohmann", DecodeNlohmann},
+        {"decode", "simdjson", DecodeSimdjson},
         {"encode", "ours", EncodeOurs},  {"encode", "rapidjson", EncodeRapid}, {"encode", "nlohmann", EncodeNlohmann},
     };
     for (int which = 0; which < 3; ++which) {

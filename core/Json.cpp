@@ -1,18 +1,44 @@
 #include "core/Json.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "core/Debugger.h"
 
 namespace ZDCore::Utils {
+
+// A quick 32-bit hash of a member name: each eight-byte block is multiplied on its own (the products do not
+// wait on one another) and folded in with a rotation; one final multiply spreads the bits. Stable only within
+// a run (nothing stores it).
+uint32_t JsonTable::HashKey(std::string_view key) {
+    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    uint64_t h = n * K1;
+    while (n >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        h = ((h << 29) | (h >> 35)) ^ (x * K2);
+        p += 8;
+        n -= 8;
+    }
+    uint64_t tail = 0;
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        tail = uint64_t{lo} | (uint64_t{hi} << 32);
+    } else if (n > 0) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        tail = uint64_t{b[0]} | (uint64_t{b[n / 2]} << 8) | (uint64_t{b[n - 1]} << 16);
+    }
+    h = (((h << 29) | (h >> 35)) ^ (tail * K2)) * K1;
+    return static_cast<uint32_t>(h >> 32);
+}
+
 namespace {
-
-// Tables up to this size are searched linearly; beyond it they keep a hash index.
-constexpr std::size_t INDEX_THRESHOLD = 16;
-
-uint32_t HashKey(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key) >> 7); }
 
 const JsonValue& SharedNull() {
     static const JsonValue s_null;
@@ -89,6 +115,13 @@ JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(member
     for (auto& m : all) Set(std::move(m.first), std::move(m.second));
 }
 
+JsonTable JsonTable::FromDecodedMembers(std::vector<Member>&& members, const uint32_t* hashes) {
+    JsonTable table;
+    table.m_members = std::move(members);
+    if (table.m_members.size() > INDEX_THRESHOLD && table.RebuildIndex(hashes)) return JsonTable(table.Release());
+    return table;
+}
+
 bool JsonTable::HasDuplicates() const {
     const std::size_t n = m_members.size();
     if (!m_index) {
@@ -123,8 +156,8 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
         return NOT_FOUND;
     }
     const uint32_t h = HashKey(key);
-    const std::vector<uint64_t>& index = *m_index;
-    const std::size_t mask = index.size() - 1;
+    const uint64_t* index = m_index.get() + 1;
+    const std::size_t mask = m_index[0] - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const uint64_t e = index[slot];
         if (e == 0) return NOT_FOUND;
@@ -135,11 +168,10 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
     }
 }
 
-bool JsonTable::IndexInsert(std::size_t position) {
+bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
     const std::string& key = m_members[position].first;
-    const uint32_t h = HashKey(key);
-    std::vector<uint64_t>& index = *m_index;
-    const std::size_t mask = index.size() - 1;
+    uint64_t* index = m_index.get() + 1;
+    const std::size_t mask = m_index[0] - 1;
     std::size_t slot = h & mask;
     for (uint64_t e; (e = index[slot]) != 0; slot = (slot + 1) & mask)
         if (static_cast<uint32_t>(e >> 32) == h && m_members[static_cast<uint32_t>(e) - 1].first == key) return false;
@@ -147,17 +179,19 @@ bool JsonTable::IndexInsert(std::size_t position) {
     return true;
 }
 
-bool JsonTable::RebuildIndex() {
+bool JsonTable::RebuildIndex(const uint32_t* hashes) {
     if (m_members.size() <= INDEX_THRESHOLD) {
         m_index.reset();
         return false;
     }
     std::size_t capacity = 64;
     while (capacity < m_members.size() * 2) capacity <<= 1;
-    if (!m_index) m_index = std::make_unique<std::vector<uint64_t>>();
-    m_index->assign(capacity, 0);
+    if (!m_index || m_index[0] != capacity) m_index = std::make_unique_for_overwrite<uint64_t[]>(capacity + 1);
+    m_index[0] = capacity;
+    std::fill_n(m_index.get() + 1, capacity, uint64_t{0});
     bool duplicates = false;
-    for (std::size_t i = 0; i < m_members.size(); ++i) duplicates |= !IndexInsert(i);
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        duplicates |= !IndexInsert(i, hashes ? hashes[i] : HashKey(m_members[i].first));
     return duplicates;
 }
 
@@ -179,8 +213,8 @@ JsonValue& JsonTable::Set(std::string key, JsonValue value) {
     }
     m_members.emplace_back(std::move(key), std::move(value));
     const std::size_t pos = m_members.size() - 1;
-    if (m_index && m_members.size() * 2 <= m_index->size()) {
-        IndexInsert(pos);
+    if (m_index && m_members.size() * 2 <= m_index[0]) {
+        IndexInsert(pos, HashKey(m_members[pos].first));
     } else if (m_members.size() > INDEX_THRESHOLD) {
         RebuildIndex();
     }

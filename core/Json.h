@@ -12,6 +12,7 @@
 // (const) from several threads at once.
 //
 // The text codec lives in core/JsonSerializer.h.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -27,6 +28,9 @@
 namespace ZDCore::Utils {
 
 class JsonValue;
+namespace detail {
+class JsonDecoder;
+}
 
 /// A JSON array: values in order.
 using JsonList = std::vector<JsonValue>;
@@ -105,18 +109,28 @@ public:
     friend bool operator==(const JsonTable& a, const JsonTable& b);
 
 private:
+    friend class detail::JsonDecoder;
+    // For the decoder, which has already ruled out duplicate names among small tables: adopts the members
+    // as they are (only a large table is still checked, while its index is built). `hashes`, when given,
+    // holds HashKey of every name in order, taken while the names were still in the cache.
+    static JsonTable FromDecodedMembers(std::vector<Member>&& members, const uint32_t* hashes);
+    // The index's hash of a member name.
+    static uint32_t HashKey(std::string_view key);
+
+    // Tables up to this size are searched linearly; beyond it they keep a hash index.
+    static constexpr std::size_t INDEX_THRESHOLD = 16;
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
     std::size_t IndexOf(std::string_view key) const;
     bool HasDuplicates() const;
     // Both answer whether a name was already present (RebuildIndex: whether the members hold duplicates).
-    bool RebuildIndex();
-    bool IndexInsert(std::size_t position);
+    bool RebuildIndex(const uint32_t* hashes = nullptr);
+    bool IndexInsert(std::size_t position, uint32_t hash);
 
     std::vector<Member> m_members;
-    // Open-addressed hash index over m_members, present only once the table is large: each slot holds
-    // (hash << 32) | (position + 1), 0 = empty. Positions, not pointers: members move. Held by pointer so
-    // that a small table costs one word for it.
-    std::unique_ptr<std::vector<uint64_t>> m_index;
+    // Open-addressed hash index over m_members, present only once the table is large: word 0 holds the
+    // slot count (a power of two), each slot after it (hash << 32) | (position + 1), 0 = empty. Positions, not
+    // pointers: members move. One allocation, held by pointer so that a small table costs one word for it.
+    std::unique_ptr<uint64_t[]> m_index;
 };
 
 /// One JSON value. Constructible from the C++ types it holds; integers of other widths map to int32 when they
@@ -298,7 +312,9 @@ bool JsonEquivalent(const JsonValue& a, const JsonValue& b);
 inline JsonTable::JsonTable() = default;
 inline JsonTable::JsonTable(const JsonTable& other)
     : m_members(other.m_members),
-      m_index(other.m_index ? std::make_unique<std::vector<uint64_t>>(*other.m_index) : nullptr) {}
+      m_index(other.m_index ? std::make_unique_for_overwrite<uint64_t[]>(other.m_index[0] + 1) : nullptr) {
+    if (m_index) std::copy_n(other.m_index.get(), other.m_index[0] + 1, m_index.get());
+}
 inline JsonTable::JsonTable(JsonTable&& other) noexcept = default;
 inline JsonTable& JsonTable::operator=(const JsonTable& other) {
     if (this != &other) *this = JsonTable(other);

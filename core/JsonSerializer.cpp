@@ -101,7 +101,12 @@ inline uint64_t NonSpaceMask(uint64_t x) {
     return ~space & HIGHS;
 }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+constexpr auto NUMBER_CHARS = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("0123456789+-.eE")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+inline bool IsNumberChar(char c) { return NUMBER_CHARS[static_cast<unsigned char>(c)]; }
 inline int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -109,9 +114,42 @@ inline int HexValue(char c) {
     return -1;
 }
 
-class Decoder {
+}  // namespace
+
+namespace detail {
+
+// Elements and members of the containers being read, shared by all nesting levels and kept between calls on
+// one thread (memory only, never content), so a finished container is allocated once at its exact size and
+// the stacks themselves are not regrown on every call.
+struct DecodeStacks {
+    /// Stacks kept between calls up to this many entries; bigger ones are released after their call.
+    static constexpr std::size_t KEEP = 1u << 16;
+
+    std::vector<JsonValue> values;
+    std::vector<JsonTable::Member> members;
+    std::vector<uint32_t> hashes;  // index hashes of the names of large objects, taken as they are read
+
+    static DecodeStacks& ForThisThread() {
+        thread_local DecodeStacks s_stacks;
+        return s_stacks;
+    }
+};
+
+class JsonDecoder {
 public:
-    Decoder(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    JsonDecoder(const char* begin, const char* end)
+        : m_p(begin), m_end(end), m_values(DecodeStacks::ForThisThread().values),
+          m_members(DecodeStacks::ForThisThread().members), m_hashes(DecodeStacks::ForThisThread().hashes) {}
+    ~JsonDecoder() {
+        // Whatever a failed decode left behind goes; the memory stays for the next call unless it is large.
+        m_values.clear();
+        m_members.clear();
+        m_hashes.clear();
+        if (m_values.capacity() > DecodeStacks::KEEP) std::vector<JsonValue>().swap(m_values);
+        if (m_members.capacity() > DecodeStacks::KEEP) std::vector<JsonTable::Member>().swap(m_members);
+    }
+    JsonDecoder(const JsonDecoder&) = delete;
+    JsonDecoder& operator=(const JsonDecoder&) = delete;
 
     bool DecodeRoot(JsonValue& out) { return ParseValue(out); }
 
@@ -212,40 +250,141 @@ private:
     }
 
     // The value at m_p into slot(), a stack element found afresh after parsing: a nested container grows the
-    // stacks, so it is built aside and moved in; a scalar is read in place.
+    // stacks, so it is built aside and moved into the (null) slot; a scalar is read in place.
     template <class Slot>
     bool ParseElement(Slot slot) {
         if (*m_p == '{' || *m_p == '[') {
             JsonValue value;
             if (!ParseValue(value)) return false;
-            slot() = std::move(value);
+            JsonValue& target = slot();
+            target.~JsonValue();  // null: nothing to release
+            new (&target) JsonValue(std::move(value));
             return true;
         }
         return ParseScalar(slot());
     }
 
+    // A cheap signature of a member name (length, first and last byte) as one bit of 64: two names that share
+    // no bit cannot be equal, so a table without duplicates is checked without comparing names.
+    static uint64_t NameBit(const std::string& name) {
+        if (name.empty()) return 1;
+        const uint32_t sig = (static_cast<uint32_t>(name.size()) << 16) ^
+                             (static_cast<uint32_t>(static_cast<unsigned char>(name.front())) << 8) ^
+                             static_cast<unsigned char>(name.back());
+        return 1ull << ((sig * 2654435761u) >> 26);
+    }
+
+    // One member at m_p (after spaces and commas) into owner.back(), which the caller has just appended;
+    // earlier members of the object start at owner[first]. The value is read in place when STABLE (a vector
+    // of the object's own, which nested containers never touch), else through ParseElement (a shared-stack
+    // slot). In a small object, sets `duplicate` when the name repeats an earlier one: only names whose
+    // signature bit was seen before are compared, so an object without duplicates seldom compares any. In a
+    // large one (hashName), pushes the name's index hash onto m_hashes instead: building the index finds
+    // repeats.
+    template <bool STABLE>
+    bool ParseMember(std::vector<JsonTable::Member>& owner, std::size_t first, bool hashName, uint64_t& namesSeen,
+                     bool& duplicate) {
+        if (!AtToken()) return false;
+        const std::size_t index = owner.size() - 1;
+        // The member name: its first character stands for the opening quotation mark, whatever it is.
+        ++m_p;
+        std::string& name = owner[index].first;
+        if (!ParseStringBody(name)) return false;
+        if (hashName) {
+            m_hashes.push_back(JsonTable::HashKey(name));  // the index will find any repeat
+        } else {
+            const uint64_t bit = NameBit(name);
+            if (namesSeen & bit) [[unlikely]]
+                duplicate |= RepeatsEarlierName(owner.data() + first, index - first, name);
+            namesSeen |= bit;
+        }
+        SkipSpace();
+        if (m_p >= m_end || *m_p != ':') return false;
+        ++m_p;
+        SkipSpace();
+        if (m_p >= m_end) return false;
+        if constexpr (STABLE) {
+            return ParseValue(owner[index].second);
+        } else {
+            return ParseElement([&]() -> JsonValue& { return owner[index].second; });
+        }
+    }
+
+    static bool RepeatsEarlierName(const JsonTable::Member* earlier, std::size_t n, const std::string& name) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (earlier[i].first == name) return true;
+        return false;
+    }
+
+    // The elements of stack from `start` on, as the container's own vector `out` (empty), leaving the stack
+    // at `start`. A large container that fills the whole stack, which is at most twice its size, takes the
+    // stack's buffer as it is (nothing is moved; the stack gets a fresh buffer of the same capacity for the
+    // next one); any other is moved into a vector of its exact size.
+    template <class T>
+    static void TakeFromStack(std::vector<T>& stack, std::size_t start, std::vector<T>& out) {
+        const std::size_t n = stack.size() - start;
+        if (start == 0 && n > JsonTable::INDEX_THRESHOLD && stack.capacity() <= 2 * n) {
+            const std::size_t capacity = stack.capacity();
+            out.swap(stack);
+            stack.reserve(capacity);
+            return;
+        }
+        out.assign(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(start)),
+                   std::make_move_iterator(stack.end()));
+        stack.resize(start);
+    }
+
+    // Pushes the index hashes of n names read so far (an object that has just turned out large).
+    [[gnu::noinline]] void HashNames(const JsonTable::Member* members, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) m_hashes.push_back(JsonTable::HashKey(members[i].first));
+    }
+
     bool ParseObject(JsonValue& out) {
         ++m_p;  // '{'
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
-        const std::size_t start = m_members.size();
-        for (Step step; (step = NextElement('}')) != Step::Closed;) {
-            if (step == Step::Failed || !AtToken()) return false;
-            // The member name: its first character stands for the opening quotation mark, whatever it is.
-            ++m_p;
-            const std::size_t slot = m_members.size();
-            m_members.emplace_back();
-            if (!ParseStringBody(m_members[slot].first)) return false;
-            SkipSpace();
-            if (m_p >= m_end || *m_p != ':') return false;
-            ++m_p;
-            SkipSpace();
-            if (m_p >= m_end) return false;
-            if (!ParseElement([&]() -> JsonValue& { return m_members[slot].second; })) return false;
+        uint64_t namesSeen = 0;
+        bool duplicates = false;
+        // A large object gets an index: its names are hashed as they are read (the first ones once the
+        // object turns out large), not in a second pass over names that have left the cache by then.
+        const std::size_t hashStart = m_hashes.size();
+        std::vector<JsonTable::Member> members;
+        Hint* hint = m_depth < HINT_DEPTHS ? &m_objectHint[m_depth] : nullptr;
+        if (hint && hint->repeated) {
+            // Objects at one depth are often alike (the records of a list): sized like the last ones, the
+            // members are read straight into their own vector.
+            members.reserve(hint->size);
+            for (Step step; (step = NextElement('}')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const bool hash = members.size() >= JsonTable::INDEX_THRESHOLD;
+                if (members.size() == JsonTable::INDEX_THRESHOLD) [[unlikely]]
+                    HashNames(members.data(), members.size());
+                members.emplace_back();
+                if (!ParseMember<true>(members, 0, hash, namesSeen, duplicates)) return false;
+            }
+        } else {
+            // No sibling to go by: read onto the shared stack and allocate the vector once, at its size.
+            const std::size_t start = m_members.size();
+            for (Step step; (step = NextElement('}')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const std::size_t slot = m_members.size();
+                const bool hash = slot - start >= JsonTable::INDEX_THRESHOLD;
+                if (slot - start == JsonTable::INDEX_THRESHOLD) [[unlikely]]
+                    HashNames(m_members.data() + start, slot - start);
+                m_members.emplace_back();
+                if (!ParseMember<false>(m_members, start, hash, namesSeen, duplicates)) return false;
+            }
+            TakeFromStack(m_members, start, members);
         }
-        std::vector<JsonTable::Member> members(std::make_move_iterator(m_members.begin() + start),
-                                               std::make_move_iterator(m_members.end()));
-        m_members.resize(start);
-        out.SetTable(JsonTable(std::move(members)));
+        if (hint) hint->Record(members.size());
+        // Repeated names take the general path, which keeps the first position of a repeated name and the
+        // last value.
+        if (duplicates) {
+            out.SetTable(JsonTable(std::move(members)));
+        } else {
+            const bool hashed = m_hashes.size() - hashStart == members.size();
+            out.SetTable(JsonTable::FromDecodedMembers(std::move(members), hashed ? m_hashes.data() + hashStart : nullptr));
+        }
+        m_hashes.resize(hashStart);
         --m_depth;
         return true;
     }
@@ -253,15 +392,25 @@ private:
     bool ParseArray(JsonValue& out) {
         ++m_p;  // '['
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
-        const std::size_t start = m_values.size();
-        for (Step step; (step = NextElement(']')) != Step::Closed;) {
-            if (step == Step::Failed) return false;
-            const std::size_t slot = m_values.size();
-            m_values.emplace_back();
-            if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
+        JsonList list;
+        Hint* hint = m_depth < HINT_DEPTHS ? &m_arrayHint[m_depth] : nullptr;
+        if (hint && hint->repeated) {
+            list.reserve(hint->size);
+            for (Step step; (step = NextElement(']')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                if (!ParseValue(list.emplace_back())) return false;
+            }
+        } else {
+            const std::size_t start = m_values.size();
+            for (Step step; (step = NextElement(']')) != Step::Closed;) {
+                if (step == Step::Failed) return false;
+                const std::size_t slot = m_values.size();
+                m_values.emplace_back();
+                if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
+            }
+            TakeFromStack(m_values, start, list);
         }
-        JsonList list(std::make_move_iterator(m_values.begin() + start), std::make_move_iterator(m_values.end()));
-        m_values.resize(start);
+        if (hint) hint->Record(list.size());
         out.SetList(std::move(list));
         --m_depth;
         return true;
@@ -364,6 +513,26 @@ private:
 
     bool ParseNumber(JsonValue& out) {
         const char* start = m_p;
+        // The common case in one pass: an optional '-' and up to 18 digits that end the run (no overflow is
+        // possible, so the typing by length below needs no range check beyond 2^31).
+        {
+            const char* p = start + (*start == '-');
+            const char* digits = p;
+            const char* limit = m_end - p > 18 ? p + 18 : m_end;
+            uint64_t magnitude = 0;
+            while (p < limit && IsDigit(*p)) magnitude = magnitude * 10 + static_cast<uint64_t>(*p++ - '0');
+            if (p > digits && (p >= m_end || !IsNumberChar(*p))) {
+                const std::size_t length = static_cast<std::size_t>(p - start);
+                const int64_t value = *start == '-' ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+                m_p = p;
+                if (length <= 9 || (length <= 11 && magnitude < 2147483648ull)) {
+                    out.SetInt32(static_cast<int32_t>(value));
+                } else {
+                    out.SetInt64(value);
+                }
+                return true;
+            }
+        }
         bool hasDot = false;
         while (m_p < m_end && IsNumberChar(*m_p)) {
             hasDot |= *m_p == '.';
@@ -457,6 +626,44 @@ private:
         return true;
     }
 
+    // The power of ten of the first significant digit of a well-formed decimal ("12.5e-3" gives -2), clamped
+    // far beyond any float's range; only its sign matters to the caller, which asks about a nonzero value.
+    static long DecimalExponent(const char* p, const char* end) {
+        constexpr long CLAMP = 100000;
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        long integerDigits = 0, leadingFractionZeros = 0;
+        bool seenPoint = false, seenSignificant = false;
+        for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                seenPoint = true;
+                continue;
+            }
+            if (!seenPoint) {
+                if (seenSignificant || *p != '0') {
+                    seenSignificant = true;
+                    if (integerDigits < CLAMP) ++integerDigits;
+                }
+            } else if (!seenSignificant) {
+                if (*p == '0') {
+                    if (leadingFractionZeros < CLAMP) ++leadingFractionZeros;
+                } else {
+                    seenSignificant = true;
+                }
+            }
+        }
+        const long position = integerDigits > 0 ? integerDigits - 1 : -1 - leadingFractionZeros;
+        long exponent = 0;
+        if (p < end) {
+            ++p;  // 'e' or 'E'
+            const bool negative = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            for (; p < end; ++p)
+                if (exponent < CLAMP) exponent = exponent * 10 + (*p - '0');
+            if (negative) exponent = -exponent;
+        }
+        return position + exponent;
+    }
+
     static bool ParseFloat(const char* begin, const char* end, JsonValue& out) {
         float f = 0.f;
         if (FastFloat(begin, end, f)) {
@@ -467,11 +674,11 @@ private:
         if (ptr != end) return false;
         if (ec == std::errc::result_out_of_range) {
             // Too small for a float rounds toward zero as a float parse would; too large fails (a float
-            // infinity could never be written back).
+            // infinity could never be written back), however far beyond the range it lies.
+            if (DecimalExponent(begin, end) >= 0) return false;
             double d = 0.0;
             auto [dptr, dec] = std::from_chars(begin, end, d, std::chars_format::general);
             if (dptr != end || (dec != std::errc() && dec != std::errc::result_out_of_range)) return false;
-            if (!(std::fabs(d) < 1.0)) return false;
             f = static_cast<float>(d);
         } else if (ec != std::errc()) {
             return false;
@@ -480,14 +687,31 @@ private:
         return true;
     }
 
+    // Depths below this remember the size of the last object and array closed there; once two in a row had
+    // the same size (the records of a list), the next one starts at that capacity and is read in place.
+    static constexpr int HINT_DEPTHS = 16;
+    struct Hint {
+        uint32_t size = 0;
+        bool repeated = false;
+        void Record(std::size_t n) {
+            repeated = n != 0 && n == size;
+            size = static_cast<uint32_t>(n);
+        }
+    };
+
     const char* m_p;
     const char* m_end;
     int m_depth = 0;
-    // Elements and members of the containers being read, shared by all nesting levels, so each finished
-    // container is allocated once at its exact size.
-    std::vector<JsonValue> m_values;
-    std::vector<JsonTable::Member> m_members;
+    Hint m_objectHint[HINT_DEPTHS] = {};
+    Hint m_arrayHint[HINT_DEPTHS] = {};
+    std::vector<JsonValue>& m_values;
+    std::vector<JsonTable::Member>& m_members;
+    std::vector<uint32_t>& m_hashes;
 };
+
+}  // namespace detail
+
+namespace {
 
 // ================================================================ 3. Encoder
 
@@ -954,7 +1178,7 @@ JsonValue JsonSerializer::JsonDecode(std::string_view json, bool& success) {
     if (json.data() == nullptr) return JsonValue();
     try {
         JsonValue result;
-        Decoder decoder(json.data(), json.data() + json.size());
+        detail::JsonDecoder decoder(json.data(), json.data() + json.size());
         if (decoder.DecodeRoot(result)) return result;
     } catch (const std::bad_alloc&) {
         Debugger::Error("JsonDecode: out of memory");

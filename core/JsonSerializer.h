@@ -9,7 +9,8 @@
 //   otherwise <= 9 chars    -> int32
 //   10 or 11 chars          -> int32 when |n| < 2^31, else int64
 //   more                    -> int64
-// ("1e5" has no "." and is not an integer, so it fails). Any failure gives null and success = false, never
+// ("1e5" has no "." and is not an integer, so it fails; a float too large for 32 bits fails however large it
+// is, one too small becomes 0). Any failure gives null and success = false, never
 // partial data. Nesting deeper than MAX_DEPTH fails too. Strings come out as UTF-8; bytes of the text that are
 // not valid UTF-8 become U+FFFD, so every decoded string can be written back.
 //
@@ -19,7 +20,8 @@
 // widened to double and written with at most 15 significant digits ("3", "0.100000001490116", "1E+15",
 // "1E-05"); integers are written exactly.
 //
-// Stateless: every call is independent, safe from any thread.
+// Stateless: every call is independent, safe from any thread. (Each thread keeps scratch memory between calls
+// so that decoding does not regrow it every time; never content.)
 #include <optional>
 #include <string>
 #include <string_view>

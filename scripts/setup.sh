@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev libsdl2-dev libepoxy-dev libstb-dev libopenal-dev ffmpeg
   libboost-dev libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev libsimdjson-dev
   fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0
   wrk nginx-light curl ca-certificates python3
 )

@@ -52,6 +52,13 @@ void Request::Send(Callback callback) {
     // The network thread only hands the request over; everything else happens in the per-frame drain.
     web->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
         self->m_finished = done;
+        if (self->onTransportThread) {
+            try {
+                self->onTransportThread(done->Response());
+            } catch (...) {
+                // Only the early work is lost; the main thread still gets the request.
+            }
+        }
         ResponseCallbackDispatcher::Queue().Push(self);
     });
 }

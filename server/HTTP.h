@@ -75,6 +75,12 @@ public:
     Callback completedCallback;
     /// Whole-transfer limit in seconds passed to the engine; not above 0 = none.
     float timeoutSeconds = 0.f;
+    /// Optional work on the transport's thread, run once the transfer is done and before the request is
+    /// handed to the main thread; it sees the engine's response and must touch no engine or kit object (what
+    /// it leaves behind is read on the main thread after the hand-off, whose lock orders the two). An
+    /// exception it throws is swallowed. The backend client decodes a small answer here, which saves waking a
+    /// worker thread and a frame.
+    std::function<void(const Engine::WebResponse&)> onTransportThread;
 
     /// Copies the engine's result into `response` (main thread, by the dispatcher).
     void TakeResult();

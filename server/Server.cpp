@@ -53,11 +53,17 @@ std::string QueryText(const JsonValue& value) {
     return JSON::JsonEncode(value).value_or("");
 }
 
-// Both decode stages of an answer, run together on a worker thread.
+// Both decode stages of an answer, run together off the main thread: on the transport's thread for a small
+// answer, else on a worker thread.
 struct DecodedAnswer {
     JsonValue outer;  // the body
     JsonValue inner;  // the body's "response" text, decoded (null when there is none)
 };
+
+// Answers up to this size are decoded on the transport's thread as soon as they arrive (a few tens of
+// microseconds there cost less than waking a worker and waiting a frame for it); larger ones (settings,
+// catalogues) go to a worker thread so the transport keeps moving other transfers.
+constexpr std::size_t EARLY_DECODE_MAX_BYTES = 32 * 1024;
 
 DecodedAnswer DecodeAnswer(const std::string& body) {
     DecodedAnswer d;
@@ -70,6 +76,10 @@ DecodedAnswer DecodeAnswer(const std::string& body) {
 }
 
 }  // namespace
+
+struct Server::EarlyAnswer {
+    std::optional<DecodedAnswer> decoded;  // written on the transport's thread before the hand-off
+};
 
 Server::Server() : m_serverCache(std::make_unique<ServerCache>([this] { return m_lastServerTimeOffset; })) {
     m_serverCache->SetServer(this);
@@ -431,9 +441,14 @@ void Server::AuthRequest(const QueueItemPtr& item) {
     }
     item->status = QueueStatus::IN_PROGRESS;
     if (item->responseTimeout > 0.f) item->timeoutRoutine = Run(TimeoutRoutine(item));
-    http->Send([this, alive = std::weak_ptr<bool>(m_alive), item](const std::shared_ptr<HTTP::Request>& done) {
+    auto early = std::make_shared<EarlyAnswer>();
+    http->onTransportThread = [early](const Engine::WebResponse& response) {
+        if (response.result != Engine::WebResult::ConnectionError && response.body.size() <= EARLY_DECODE_MAX_BYTES)
+            early->decoded = DecodeAnswer(response.body);
+    };
+    http->Send([this, alive = std::weak_ptr<bool>(m_alive), item, early](const std::shared_ptr<HTTP::Request>& done) {
         if (alive.expired()) return;
-        Run(ProcessResponseRecieved(done, item));
+        Run(ProcessResponseRecieved(done, item, early));
     });
 }
 
@@ -480,7 +495,8 @@ bool Server::CheckServerKnownErrors(int status, const QueueItemPtr& item) {
     }
 }
 
-Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> http, QueueItemPtr item) {
+Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> http, QueueItemPtr item,
+                                                std::shared_ptr<EarlyAnswer> early) {
     if (item->status == QueueStatus::TIMEOUT) co_return;  // a late answer is ignored
     if (item->responseTimeout > 0.f) ZDCore::RoutineHost::Stop(item->timeoutRoutine);
     if (item->status == QueueStatus::CANCELED) co_return;
@@ -497,6 +513,11 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
 
     const int httpStatus = response.status;
     const std::optional<std::string> message = response.message;
+    if (early && early->decoded) {
+        HandleDecodedAnswer(item, httpStatus, message, std::move(early->decoded->outer),
+                            std::move(early->decoded->inner));
+        co_return;
+    }
     auto body = std::make_shared<const std::string>(std::move(http->response.bytes));
     // The awaitable is a named local: GCC 12 destroys a lambda temporary inside a co_await expression
     // twice (its captures are released twice).

@@ -219,7 +219,9 @@ private:
     Engine::Routine QueueRoutine();
     Engine::Routine UnpauseAfter(float seconds);
     Engine::Routine TimeoutRoutine(QueueItemPtr item);
-    Engine::Routine ProcessResponseRecieved(std::shared_ptr<HTTP::Request> http, QueueItemPtr item);
+    struct EarlyAnswer;  // an answer decoded on the transport's thread (Server.cpp)
+    Engine::Routine ProcessResponseRecieved(std::shared_ptr<HTTP::Request> http, QueueItemPtr item,
+                                            std::shared_ptr<EarlyAnswer> early);
     void AuthRequest(const QueueItemPtr& item);
     bool CheckServerKnownErrors(int status, const QueueItemPtr& item);
     void HandleDecodedAnswer(const QueueItemPtr& item, int httpStatus, const std::optional<std::string>& message,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -71,8 +72,22 @@ struct CurlTransport::Impl {
     CURLM* multi = nullptr;
     std::thread thread;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    // Easy handles of finished transfers, reset and used again (a handle keeps its own caches; setting one
+    // up afresh costs more than the transfer's own work on a local answer). Network thread only.
+    std::vector<CURL*> idle;
+    static constexpr std::size_t MAX_IDLE = 8;
 
     void Run();
+    CURL* TakeEasy() {
+        if (idle.empty()) return curl_easy_init();
+        CURL* easy = idle.back();
+        idle.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+    }
+    void Recycle(Transfer& t) {
+        if (t.easy && idle.size() < MAX_IDLE) idle.push_back(std::exchange(t.easy, nullptr));
+    }
     void Begin(const std::shared_ptr<WebRequest>& request);
     void Finish(CURL* easy, CURLcode code);
     void Wake() {
@@ -95,6 +110,8 @@ CurlTransport::~CurlTransport() {
     if (m_impl->thread.joinable()) m_impl->thread.join();
     for (auto& [easy, transfer] : m_impl->active) curl_multi_remove_handle(m_impl->multi, easy);
     m_impl->active.clear();
+    for (CURL* easy : m_impl->idle) curl_easy_cleanup(easy);
+    m_impl->idle.clear();
     curl_multi_cleanup(m_impl->multi);
 }
 
@@ -118,7 +135,7 @@ void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request) {
     const WebRequestSpec& spec = request->Spec();
     auto t = std::make_unique<Transfer>();
     t->request = request;
-    t->easy = curl_easy_init();
+    t->easy = TakeEasy();
     if (!t->easy) {
         request->Complete(WebResponse{WebResult::ConnectionError, 0, {}, {}, "Cannot create a transfer", true});
         return;
@@ -198,7 +215,8 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
         response.error += status == 0 ? " (before any HTTP status)" : " (after HTTP status " + std::to_string(status) + ")";
     }
     std::shared_ptr<WebRequest> request = t->request;
-    t.reset();  // the easy handle goes before the callback runs
+    Recycle(*t);
+    t.reset();  // the transfer's state goes before the callback runs
     request->Complete(std::move(response));
 }
 

@@ -4,14 +4,17 @@
 // The main thread hands requests over (Start/Abort put them in a locked inbox and wake the thread); the
 // network thread adds them to the multi handle, runs every transfer, and completes each request from
 // that thread (WebRequest::Complete). Connections are kept and reused between requests to the same
-// host (the multi handle's connection cache).
+// host (the multi handle's connection cache), and so are the easy handles of finished transfers (reset
+// before each use, so no setting of one request leaks into the next). While nothing is to be done the
+// thread sleeps in curl_multi_poll; Start and Abort wake it with curl_multi_wakeup.
 //
 // Every transfer: http/https only (also for redirects, at most 8), HTTPS peer and host verified against
 // the system CA store or the request's / WebRequests' CA file, no signals, "Expect: 100-continue" off
 // (it costs a round trip on every POST), progress reported to the request.
 //
-// Ownership: owns the network thread, the multi handle and one easy handle per transfer in flight. The
-// destructor stops the thread; transfers still in flight are dropped without completing (process exit).
+// Ownership: owns the network thread, the multi handle, one easy handle per transfer in flight and up to
+// eight idle ones. The destructor stops the thread; transfers still in flight are dropped without
+// completing (process exit).
 #include <condition_variable>
 #include <memory>
 #include <mutex>

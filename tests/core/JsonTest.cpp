@@ -42,6 +42,8 @@ TEST(JsonDecode, Cases) {
         {"literal needs its letters", "nul", false, Failed()},
         {"junk after literal inside array", "[nullx]", false, Failed()},
         {"later member replaces earlier", "{\"a\":1,\"b\":2,\"a\":3}", true, JsonTable{{"a", 3}, {"b", 2}}},
+        {"names alike in length and ends stay distinct", "{\"axb\":1,\"ayb\":2,\"axb\":3,\"a\":4}", true,
+         JsonTable{{"axb", 3}, {"ayb", 2}, {"a", 4}}},
         {"nested", "{\"a\":{\"b\":[1,{\"c\":\"d\"}]}}", true,
          JsonTable{{"a", JsonTable{{"b", JsonList{1, JsonTable{{"c", "d"}}}}}}}},
 
@@ -62,6 +64,12 @@ TEST(JsonDecode, Cases) {
         {"float without integer digits", "-.5", true, -0.5f},
         {"float underflow is zero", "1.0e-50", true, 0.0f},
         {"float overflow fails", "1.0e39", false, Failed()},
+        {"beyond the double range fails", "1.8e308", false, Failed()},
+        {"far beyond the double range fails", "1.5e999", false, Failed()},
+        {"beyond the double range, negative, fails", "-12.5e307", false, Failed()},
+        {"beyond the double range inside a table fails", "{\"a\":0.00025e312}", false, Failed()},
+        {"below the double range is zero", "1.5e-999", true, 0.0f},
+        {"zero with a huge exponent is zero", "0.0e999", true, 0.0f},
         {"exponent without dot fails", "1e5", false, Failed()},
         {"lone minus fails", "-", false, Failed()},
         {"sign inside fails", "1-2", false, Failed()},
@@ -340,6 +348,15 @@ TEST(JsonTable, LargeTablesStayConsistentThroughEdits) {
     EXPECT_EQ(decoded.AsTable().KeyAt(0), "k0");
     EXPECT_EQ(decoded["k0"].AsInt32(), 80);
     EXPECT_EQ(decoded["k39"].AsInt32(), 79);
+    // A repeat among the first names of an object that only later turns out long.
+    text = "{\"a\":1,\"b\":2,\"a\":3";
+    for (int i = 0; i < 30; ++i) text += ",\"n" + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    const JsonValue early = JsonSerializer::JsonDecode(text);
+    ASSERT_EQ(early.size(), 32u);
+    EXPECT_EQ(early.AsTable().KeyAt(0), "a");
+    EXPECT_EQ(early["a"].AsInt32(), 3);
+    EXPECT_EQ(early["n29"].AsInt32(), 29);
 }
 
 TEST(JsonValue, AccessorsConvertNumbersAndGettersDefault) {

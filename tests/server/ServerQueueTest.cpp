@@ -211,6 +211,9 @@ TEST_F(ServerQueueTest, AnswerStatusPaths) {
         {"not JSON", 500, "<html>oops</html>", {"c.error:500"}, 500, JsonValue("HTTP/1.1 500 Internal Server Error")},
         {"empty body", 200, "", {"c.error:200"}, 200, JsonValue()},
         {"no status code", 200, R"({"response": "{\"resources\": {}}"})", {"c.error:-1"}, -1, JsonValue()},
+        // A number beyond the double range makes the body undecodable, as any other bad JSON does.
+        {"number beyond the double range", 200, R"({"n": 1.5e999, "response": "{}"})", {"c.error:200"}, 200,
+         JsonValue()},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -69,6 +69,52 @@ TEST(CurlTransport, ResultsStatusesBodiesAndHeaders) {
     EXPECT_EQ(completed.Drain([](const auto&) {}), 0);
 }
 
+// Finished transfers hand their easy handles on: one request after another on one transport must each go
+// out as itself, with nothing (method, body, headers, time-out) carried over from the one before.
+TEST(CurlTransport, ReusedHandlesCarryNothingFromTheRequestBefore) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    struct Step {
+        WebRequestSpec spec;
+        const char* body;
+    };
+    auto spec = [&](const char* method, const char* path, const char* body, bool json) {
+        WebRequestSpec s;
+        s.method = method;
+        s.url = server.Url() + path;
+        s.body = body;
+        if (json) s.headers = {{"Content-Type", "application/json"}};
+        return s;
+    };
+    const Step steps[] = {
+        {spec("PUT", "/one", R"({"a":1})", true), R"(PUT /one application/json {"a":1})"},
+        {spec("GET", "/two", "", false), "GET /two  "},
+        {spec("POST", "/three", "x=1", false), "POST /three application/x-www-form-urlencoded x=1"},
+        {spec("GET", "/four", "", false), "GET /four  "},
+    };
+    for (const auto& step : steps) {
+        auto request = WebRequest::Create(step.spec);
+        request->Send(transport);
+        ASSERT_TRUE(WaitDone(request)) << step.body;
+        EXPECT_EQ(request->Response().result, WebResult::Success) << step.body;
+        EXPECT_EQ(request->Response().body, step.body);
+    }
+}
+
+TEST(CompletionQueue, WaitForItemsSleepsUntilAPushOrTheTimeOut) {
+    CompletionQueue<int> queue;
+    EXPECT_FALSE(queue.WaitForItems(std::chrono::milliseconds(5)));
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        queue.Push(7);
+    });
+    EXPECT_TRUE(queue.WaitForItems(std::chrono::seconds(5)));
+    pusher.join();
+    int got = 0;
+    EXPECT_EQ(queue.Drain([&](int v) { got = v; }), 1);
+    EXPECT_EQ(got, 7);
+}
+
 TEST(CurlTransport, FailuresBeforeAnyStatusTimeoutsAbortsAndOtherSchemes) {
     BonkTest::MiniHttpServer server(Echo);
     auto transport = std::make_shared<CurlTransport>();
