@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/backend/BackendFixture.h"
 
@@ -401,16 +402,25 @@ TEST_F(HttpFrontTest, HealthReadinessMetricsAndOneLogLinePerRequest) {
     EXPECT_EQ(ready.status, 200);
     EXPECT_EQ(NimboTestClient::Parse(ready.body)["status"].GetString(), "ready");
 
-    const HttpResult metrics = NimboTestClient::Raw("GET", server.BaseUrl() + "metrics");
-    ASSERT_EQ(metrics.status, 200);
-    for (const char* line : {"nimbo_http_requests_total{endpoint=\"users\",method=\"POST\",status=\"200\"} 1\n",
-                             "nimbo_http_requests_total{endpoint=\"users\",method=\"GET\",status=\"200\"} 1\n",
-                             "nimbo_http_requests_total{endpoint=\"users\",method=\"PUT\",status=\"400\"} 1\n",
-                             "nimbo_http_request_duration_seconds_count{endpoint=\"users\"} 3\n",
-                             "nimbo_http_connections_open ", "nimbo_registered_players 1\n",
-                             "nimbo_writer_queue_depth 0\n", "nimbo_wal_bytes "}) {
-        EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
+    // An answer is counted once its last byte was handed to the socket, which can be just after the client
+    // read it: ask again for a moment until the counts caught up.
+    const std::vector<std::string> expected = {
+        "nimbo_http_requests_total{endpoint=\"users\",method=\"POST\",status=\"200\"} 1\n",
+        "nimbo_http_requests_total{endpoint=\"users\",method=\"GET\",status=\"200\"} 1\n",
+        "nimbo_http_requests_total{endpoint=\"users\",method=\"PUT\",status=\"400\"} 1\n",
+        "nimbo_http_request_duration_seconds_count{endpoint=\"users\"} 3\n",
+        "nimbo_http_connections_open ", "nimbo_registered_players 1\n",
+        "nimbo_writer_queue_depth 0\n", "nimbo_wal_bytes "};
+    HttpResult metrics;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        metrics = NimboTestClient::Raw("GET", server.BaseUrl() + "metrics");
+        ASSERT_EQ(metrics.status, 200);
+        bool all = true;
+        for (const auto& line : expected) all = all && metrics.body.find(line) != std::string::npos;
+        if (all) break;
+        std::this_thread::sleep_for(milliseconds(50));
     }
+    for (const auto& line : expected) EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
 
     ASSERT_EQ(server.Stop(), 0);  // the log is complete once the server has stopped
     std::stringstream log(server.LastLog());
