@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdEvents.h"
+#include "ads/AdsCheckCanShow.h"
+#include "ads/AdsProviderBase.h"
 #include "core/AppDelegateLoudspeaker.h"
 #include "core/Bootstrap.h"
 #include "core/BucketBase.h"
@@ -20,6 +23,7 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/web/InProcessTransport.h"
+#include "platform/AdMediation.h"
 #include "platform/DeviceLocation.h"
 #include "platform/LocalNotifications.h"
 #include "platform/NetworkSettings.h"
@@ -92,6 +96,9 @@ protected:
         ZDCore::UIEvents::ClearAllForTests();
         ZDCore::AppDelegateLoudspeaker::ReceivedMemoryWarning.Clear();
         ZDCore::DeviceSettings::RecievedCountryCode.Clear();
+        ZDAds::Ads::AdEvents::ClearAllForTests();
+        ZDAds::Ads::AdsProviderBase::ClearAllEventsForTests();
+        ZDAds::Ads::AdsCheckCanShow::ResetForTests();
     }
     /// The platform stand-ins as on a fresh install (British English, online, nothing granted).
     static void ResetPlatform() {
@@ -101,6 +108,14 @@ protected:
         Platform::NetworkSettings::SetAirplaneModeOn(false);
         Platform::DeviceLocation::SetLocaleOverride("en_GB.UTF-8");
         Platform::DeviceLocation::SetCountryOverride("");
+        Platform::AdMediation::Agent().ResetForTests();
+    }
+
+    /// The simulated ad network from now on fills no rewarded video (loads in flight included).
+    static void NoRewardedVideos() {
+        Platform::AdNetworkScript script = Platform::AdMediation::Agent().Script();
+        script.rewarded.fillRate = 0.f;
+        Platform::AdMediation::Agent().SetScript(script);
     }
 
     /// What BuildMainScene made.
