@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -22,6 +23,11 @@ constexpr float REFERENCE_HEIGHT = 1280.f;
 constexpr float BANNER_HEIGHT = 100.f;
 /// A rewarded unit that did not fill tries again after this long (plus a latency).
 constexpr double REWARDED_RETRY_SECONDS = 3.0;
+/// What a load answers while the device is offline.
+constexpr int NO_INTERNET_CODE = 520;
+constexpr const char* NO_INTERNET_TEXT = "No internet connection";
+
+bool Online() { return Engine::Application::InternetReachable(); }
 
 Engine::RectTransform* MakeRect(const std::string& name, Engine::Transform& parent, Engine::Vector2 anchorMin,
                                 Engine::Vector2 anchorMax, Engine::Vector2 position, Engine::Vector2 size) {
@@ -125,11 +131,13 @@ void AdMediation::LoadInterstitial() {
     m_interstitialState = LoadState::LOADING;
     After(Latency(m_script.interstitial), [this] {
         if (m_interstitialState != LoadState::LOADING) return;
-        if (Draw01() < m_script.interstitial.fillRate) {
+        m_interstitialState = LoadState::NONE;
+        if (!Online()) {
+            onInterstitialAdLoadFailed.Raise({NO_INTERNET_CODE, NO_INTERNET_TEXT});
+        } else if (Draw01() < m_script.interstitial.fillRate) {
             m_interstitialState = LoadState::READY;
             onInterstitialAdReady.Raise();
         } else {
-            m_interstitialState = LoadState::NONE;
             onInterstitialAdLoadFailed.Raise({m_script.interstitial.loadErrorCode, m_script.interstitial.loadErrorText});
         }
     });
@@ -140,7 +148,7 @@ void AdMediation::LoadRewarded() {
     m_rewardedState = LoadState::LOADING;
     After(Latency(m_script.rewarded), [this] {
         if (m_rewardedState != LoadState::LOADING) return;
-        if (Draw01() < m_script.rewarded.fillRate) {
+        if (Online() && Draw01() < m_script.rewarded.fillRate) {
             m_rewardedState = LoadState::READY;
             onRewardedVideoAvailabilityChanged.Raise(true);
             return;
@@ -307,6 +315,10 @@ void AdMediation::LoadBanner(AdBannerSize size, AdBannerPosition position) {
     After(
         Latency(m_script.banner),
         [this] {
+            if (!Online()) {
+                onBannerAdLoadFailed.Raise({NO_INTERNET_CODE, NO_INTERNET_TEXT});
+                return;
+            }
             if (Draw01() >= m_script.banner.fillRate) {
                 onBannerAdLoadFailed.Raise({m_script.banner.loadErrorCode, m_script.banner.loadErrorText});
                 return;

@@ -16,7 +16,8 @@
 //    loads fill within a second).
 //
 // Rewarded videos load on their own once the SDK is initialised and after each show (availability-changed
-// callbacks); interstitials and banners load on request. A show with nothing loaded reports show-failed.
+// callbacks); interstitials and banners load on request. While the device is offline
+// (Engine::Application::InternetReachable) no load fills: interstitial and banner loads fail with 520. A show with nothing loaded reports show-failed.
 // Timers run on unscaled time (the action replay slows game time) and stand still while the app is paused.
 //
 // Main thread only. Ownership: the agent is a process-wide object; its overlays are scene objects it
