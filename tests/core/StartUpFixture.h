@@ -18,6 +18,8 @@
 #include "core/DeviceSettings.h"
 #include "core/SaveDataInterface.h"
 #include "core/UIEvents.h"
+#include "game_settings/GameSettingsInterface.h"
+#include "game_settings/GameSettingsScriptable.h"
 #include "core/Umbrella.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
@@ -149,6 +151,23 @@ protected:
         scene.bootstrap = scene.root->AddComponent<ZDCore::Bootstrap>(std::move(config));
         world.EndBuild();
         return scene;
+    }
+
+    /// Runs start-up with a `SaveData` configuration component (the save store's buckets) and `settings` as
+    /// the shipped settings record.
+    template <class SaveData>
+    void StartKitWithSettings(std::shared_ptr<ZDGameSettings::GameSettings> settings) {
+        Engine::World& world = m_app->world();
+        world.BeginBuild();
+        Engine::GameObject* root = Engine::GameObject::Create("Bootstrap");
+        auto* saveData = root->AddComponent<SaveData>();
+        auto* gameSettings = root->AddComponent<ZDGameSettings::GameSettingsInterface>(
+            ZDGameSettings::GameSettingsScriptable::FromRecord(std::move(settings)));
+        ZDCore::Bootstrap::Configuration config;
+        config.saveDataInterface = saveData;
+        config.gameSettingsInterface = gameSettings;
+        root->AddComponent<ZDCore::Bootstrap>(std::move(config));
+        world.EndBuild();
     }
 
     /// The "network" of the start-up tests: requests wait here until a test answers them.
