@@ -377,3 +377,35 @@ TEST_F(AdsManagerTest, AvailabilityConsentAndPauseReachTheGameAndTheNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdsManagerTest, CappedPlacementsAndAPlayableAdThatThePlainProviderNeverShows) {
+    Platform::AdNetworkScript script = FillingScript(1000);
+    script.cappedPlacements = {"reward_upgrade", "collect"};
+    StartAds(script, OpenSettings());
+    Seconds(0.5);
+    EXPECT_FALSE(Manager()->CanShowUserRequestedAd("reward_upgrade"));
+    EXPECT_TRUE(Manager()->CanShowUserRequestedAd("double_game_over"));
+    EXPECT_TRUE(Manager()->CanShowUserRequestedAd(""));  // no placement: no capping query
+    EXPECT_FALSE(Manager()->CanShowIntersitial("collect"));
+    EXPECT_TRUE(Manager()->CanShowIntersitial("interstitial_gameover"));
+    int finished = 0;
+    Manager()->TryToShowInterstitial("collect", [&] { ++finished; });
+    EXPECT_EQ(finished, 1);
+
+    // Playable ads go to the plain provider ("AppOnBoard"), which never shows: the watchdog answers.
+    int playableShown = 0;
+    AdEvents::PlayableAdShown.Subscribe(this, [&] { ++playableShown; });
+    ASSERT_TRUE(Manager()->CanShowPlayableAd("bonus"));
+    std::vector<VideoResult> playable;
+    Manager()->ShowPlayableAd([&](VideoResult r) { playable.push_back(r); }, "bonus");
+    EXPECT_TRUE(Manager()->AdStarted());
+    Seconds(ZDAds::Ads::AdsManager::AD_SHOW_WATCHDOG_TIME + 1.f);
+    EXPECT_EQ(playable, std::vector<VideoResult>{VideoResult::Failed});
+    EXPECT_EQ(playableShown, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"bonus"});
+    EXPECT_FALSE(Manager()->AdStarted());
+}
+
+}  // namespace

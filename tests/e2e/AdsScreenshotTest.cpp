@@ -43,7 +43,7 @@ Picture Shoot(const BonkTest::TempFolder& dir, const std::string& adsScript, int
     std::ofstream(script) << adsScript;
     const std::string png = dir.Path().string() + "/shot.png";
     const std::string command = env + " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                kBinary + "' --data-dir '" + dir.Path().string() + "/data' --window --autoplay 5 --frames " +
+                                kBinary + "' --data-dir '" + dir.Path().string() + "/data' --seed 1 --window --autoplay 5 --frames " +
                                 std::to_string(frames) + " --ads '" + script + "' --screenshot '" + png + "' >'" +
                                 dir.Path().string() + "/run.log' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
