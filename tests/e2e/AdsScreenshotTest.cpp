@@ -66,8 +66,8 @@ bool CloseGrey(int r, int g, int b) { return r > 200 && r < 230 && g > 200 && g 
 
 TEST(AdsScreenshot, TheBannerRunsAlongTheBottomEdge) {
     BonkTest::TempFolder dir;
-    // The first banner load goes out 5 s after the game asks for one; frame 420 is 7 s in.
-    const Picture shot = Shoot(dir, R"({"banner": {"fillRate": 1, "latencyMs": 100}})", 420);
+    // The first banner load goes out 5 s after the game asks for one; frame 330 is 5.5 s in.
+    const Picture shot = Shoot(dir, R"({"banner": {"fillRate": 1, "latencyMs": 100}})", 330);
     ASSERT_TRUE(shot.rgb) << "no screenshot written";
     EXPECT_GT(shot.Share(0.2, 0.93, 1, 0.995, NearWhite), 0.7) << "the strip";
     EXPECT_GT(shot.Share(0, 0.93, 0.15, 0.995, Orange), 0.8) << "its accent";
