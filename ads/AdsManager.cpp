@@ -123,8 +123,9 @@ void AdsManager::SubscribeProviderEvents() {
     P::OnRewardedVideoAdRewardedEvent.Subscribe(this, [this](const AdPlacement& p) { RewardedVideoAdRewardedEvent(p); });
     P::OnRewardedVideoAvailabilityChangedEvent.Subscribe(this, [this](bool a) { RewardedVideoAvailabilityChangedEvent(a); });
     P::OnRewardedVideoAdClosedEvent.Subscribe(this, [this] { RewardedVideoAdClosedEvent(); });
-    P::OnRewardedVideoAdStartedEvent.Subscribe(this, [] {});
-    P::OnRewardedVideoAdEndedEvent.Subscribe(this, [] {});
+    // Started and ended change nothing but show the network is alive: the watchdog counts from them.
+    P::OnRewardedVideoAdStartedEvent.Subscribe(this, [this] { RefreshWatchdog(ShowKind::REWARDED); });
+    P::OnRewardedVideoAdEndedEvent.Subscribe(this, [this] { RefreshWatchdog(ShowKind::REWARDED); });
     P::OnRewardedVideoAdShowFailedEvent.Subscribe(this, [this](int32_t c, const std::string& e) { RewardedVideoAdShowFailedEvent(c, e); });
     P::OnRewardedVideoAdClickedEvent.Subscribe(this, [](const AdPlacement&) {});
     P::OnPlayableVideoAdStartedEvent.Subscribe(this, [this] { PlayableAdStartedEvent(); });
@@ -215,6 +216,7 @@ void AdsManager::TryToShowInterstitial(const std::string& location, std::functio
                 display->ShowCrossPromotionInterstitial(std::move(onFinish), location);
             } else {
                 m_interstitialCallback = onFinish ? std::move(onFinish) : [] {};
+                m_interstitialEndedByWatchdog = false;
                 StartWatchdog(ShowKind::INTERSTITIAL);
                 m_interstitialAdsProvider->ShowInterstitial(location);
                 if (display != nullptr) display->OtherInsterstitialShown();
@@ -266,9 +268,17 @@ void AdsManager::InterstitialAdClickedEvent() {
     SendEvent("ad_interstitial_clicked", {{"location", m_currentInterstitialLocation}});
 }
 
-void AdsManager::InterstitialAdOpenedEvent() { m_adStarted = true; }
+void AdsManager::InterstitialAdOpenedEvent() {
+    m_adStarted = true;
+    RefreshWatchdog(ShowKind::INTERSTITIAL);
+}
 
 void AdsManager::InterstitialAdClosedEvent(const std::string&) {
+    if (m_interstitialEndedByWatchdog && !m_interstitialCallback) {
+        // The close of a show the watchdog already ended: it was counted then.
+        m_interstitialEndedByWatchdog = false;
+        return;
+    }
     StopWatchdog(ShowKind::INTERSTITIAL);
     m_adStarted = false;
     if (auto* core = ZDCore::Umbrella::Instance().Core()) core->IncrementAndSetInt(INTERSTITIALS_WATCHED_KEY);
@@ -438,6 +448,10 @@ void AdsManager::StartWatchdog(ShowKind kind) {
     m_watchdogRoutine = StartRoutine(Watchdog(kind));
 }
 
+void AdsManager::RefreshWatchdog(ShowKind kind) {
+    if (m_watchedShow == kind) StartWatchdog(kind);
+}
+
 void AdsManager::StopWatchdog(ShowKind kind) {
     if (m_watchedShow != kind) return;
     if (m_watchdogRoutine) StopRoutine(m_watchdogRoutine);
@@ -452,7 +466,10 @@ Engine::Routine AdsManager::Watchdog(ShowKind kind) {
     Debugger::Warning("the ad network never reported the end of a show; ending it", Subsystem::Ads);
     switch (kind) {
         case ShowKind::INTERSTITIAL:
-            if (m_interstitialCallback) InterstitialAdClosedEvent("");
+            if (m_interstitialCallback) {
+                InterstitialAdClosedEvent("");
+                m_interstitialEndedByWatchdog = true;
+            }
             break;
         case ShowKind::REWARDED:
             if (m_userRequestedVideoCallback && !m_rewardAdClosed) RewardedVideoAdClosedEvent();

@@ -17,8 +17,9 @@
 // without its answer.
 //
 // Watchdog: a show whose end the network never reports (no close within AD_SHOW_WATCHDOG_TIME real
-// seconds of its start) is ended as if it had closed, so the game's continuation, the sound and the pacing
-// never stall on a lost callback.
+// seconds of its start or of the network's last report on it: opened, video started or ended) is ended as if
+// it had closed, so the game's continuation, the sound and the pacing never stall on a lost callback. A
+// close that still arrives for an interstitial ended that way is ignored (it was counted once).
 //
 // Banner retries: one wait at a time; the delay starts at AD_RELOAD_WAIT_TIME, doubles after each wait up
 // to MAX_BANNER_RELOAD_WAIT, and returns to the start after a banner loads. No retry is issued while an
@@ -183,6 +184,7 @@ private:
     enum class ShowKind { NONE, INTERSTITIAL, REWARDED, PLAYABLE };
     void StartWatchdog(ShowKind kind);
     void StopWatchdog(ShowKind kind);
+    void RefreshWatchdog(ShowKind kind);
     Engine::Routine Watchdog(ShowKind kind);
 
     std::shared_ptr<AdsProviderBase> m_interstitialAdsProvider;
@@ -220,6 +222,7 @@ private:
     Engine::RoutineHandle m_interstitialReloadRoutine;
     Engine::RoutineHandle m_watchdogRoutine;
     ShowKind m_watchedShow = ShowKind::NONE;
+    bool m_interstitialEndedByWatchdog = false;
     bool m_initialised = false;
     bool m_subscribed = false;
 };

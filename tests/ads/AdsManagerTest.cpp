@@ -261,6 +261,10 @@ TEST_F(AdsManagerTest, AShowThatNeverReportsItsEndIsEndedByTheWatchdog) {
     EXPECT_EQ(finished, 0);
     Seconds(5);
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(shown.size(), 1u);
+    Net().onInterstitialAdClosed.Raise();  // the close the network owed arrives after all: counted once
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Zandor::GetInt("interstitials_watched", 0), 1);
 
     RequestVideo();
     Seconds(1.2);
