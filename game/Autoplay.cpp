@@ -26,6 +26,7 @@
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Smashable.h"
 #include "gameplay/UpgradeManager.h"
+#include "ui/AdLocations.h"
 #include "ui/EarningsButtons.h"
 #include "game/ScriptedTaps.h"
 #include "rating/RatePopUp.h"
@@ -255,7 +256,7 @@ private:
             return;
         }
         if (!m_boughtThisVisit && BuyUpgrade({found[5], found[6], found[7]})) return;
-        if (AdsAvailable("reward_finisher") && Tap(finisher)) return;
+        if (AdsAvailable(AdLocations::REWARD_FINISHER) && Tap(finisher)) return;
         Tap(found[4]);
     }
 
@@ -270,7 +271,7 @@ private:
             if (button == nullptr || !Engine::UITestDriver::IsClickable(*object)) continue;
             const UpgradeType type = button->GetUpgradeType();
             if (button->GetState() == UpgradeButton::State::VIDEO) {
-                if (AdsAvailable("reward_upgrade") && Tap(object)) {
+                if (AdsAvailable(AdLocations::REWARD_AD_UPGRADE) && Tap(object)) {
                     m_boughtThisVisit = true;
                     return true;
                 }
