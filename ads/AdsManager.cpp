@@ -8,6 +8,7 @@
 #include "ads/AdsCheckCanShow.h"
 #include "ads/AdsHooks.h"
 #include "ads/AdsProviderIronSource.h"
+#include "analytics/AnalyticsEvents.h"
 #include "core/AnalyticsParam.h"
 #include "core/Debugger.h"
 #include "core/Umbrella.h"
@@ -18,8 +19,13 @@ namespace ZDAds::Ads {
 
 namespace {
 
+using ZDAnalytics::Analytics::Events;
+using ZDAnalytics::Analytics::Params;
 using ZDCore::Debugger;
 using ZDCore::Subsystem;
+
+/// The provider's error text on a failed interstitial show.
+constexpr const char* ADS_PROVIDER_ERROR = "ads_provider_error";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -115,7 +121,7 @@ void AdsManager::SubscribeProviderEvents() {
     P::OnInterstitialAdClosedEvent.Subscribe(this, [this](const std::string& unit) { InterstitialAdClosedEvent(unit); });
     P::OnBannerAdLoadedEvent.Subscribe(this, [this] { BannerAdLoadedEvent(); });
     P::OnBannerAdLoadFailedEvent.Subscribe(this, [this](const std::string& e) { FailedLoadBanner(e); });
-    P::OnBannerAdClickedEvent.Subscribe(this, [this] { SendEvent("ad_banner_clicked"); });
+    P::OnBannerAdClickedEvent.Subscribe(this, [this] { SendEvent(Events::AD_BANNER_CLICKED); });
     P::OnBannerAdScreenPresentedEvent.Subscribe(this, [] {});
     P::OnBannerAdScreenDismissedEvent.Subscribe(this, [this] { BannerDisplayedSuccess(); });
     P::OnBannerAdLeftApplicationEvent.Subscribe(this, [] {});
@@ -231,7 +237,7 @@ void AdsManager::TryToShowInterstitial(const std::string& location, std::functio
             return;
         }
     }
-    if (allowed && !IsInterstitialReady()) SendEvent("ad_interstitial_not_loaded", {{"location", location}});
+    if (allowed && !IsInterstitialReady()) SendEvent(Events::AD_INTERSTITIAL_NOT_LOADED, {{Params::LOCATION, location}});
     Guarded("the interstitial's onFinish", onFinish);
 }
 
@@ -252,20 +258,20 @@ Engine::Routine AdsManager::WaitLoadInterstitial() {
 
 void AdsManager::InterstitialShowSuccessEvent() {
     AdEvents::SendInterstitialAboutToShowEvent();
-    SendEvent("ad_interstitial_displayed", {{"location", m_currentInterstitialLocation}});
+    SendEvent(Events::AD_INTERSTITIAL_DISPLAYED, {{Params::LOCATION, m_currentInterstitialLocation}});
 }
 
 void AdsManager::InterstitialShowFailEvent(const std::string& error) {
     StopWatchdog(ShowKind::INTERSTITIAL);
     CallInterstitialCallback();
     LoadInterstitial();
-    SendEvent("ad_interstitial_show_failed", {{"location", m_currentInterstitialLocation}, {"ads_provider_error", error}});
+    SendEvent(Events::AD_INTERSTITIAL_SHOW_FAILED, {{Params::LOCATION, m_currentInterstitialLocation}, {ADS_PROVIDER_ERROR, error}});
     m_adStarted = false;
     AdEvents::SendAdFailedShowEvent();
 }
 
 void AdsManager::InterstitialAdClickedEvent() {
-    SendEvent("ad_interstitial_clicked", {{"location", m_currentInterstitialLocation}});
+    SendEvent(Events::AD_INTERSTITIAL_CLICKED, {{Params::LOCATION, m_currentInterstitialLocation}});
 }
 
 void AdsManager::InterstitialAdOpenedEvent() {
@@ -284,7 +290,7 @@ void AdsManager::InterstitialAdClosedEvent(const std::string&) {
     if (auto* core = ZDCore::Umbrella::Instance().Core()) core->IncrementAndSetInt(INTERSTITIALS_WATCHED_KEY);
     CallInterstitialCallback();
     LoadInterstitial();
-    SendEvent("ad_interstitial_closed", {{"location", m_currentInterstitialLocation}});
+    SendEvent(Events::AD_INTERSTITIAL_CLOSED, {{Params::LOCATION, m_currentInterstitialLocation}});
     AdEvents::SendInterstitialAdShownEvent(m_currentInterstitialLocation);
     AdEvents::SendAdShownEvent(m_currentInterstitialLocation);
 }
@@ -317,7 +323,7 @@ void AdsManager::ShowUserRequestedAd(const std::string& location, std::function<
         }
     }
     m_currentAdRewardLocation = location;
-    SendEvent("ad_reward_displayed", {{"location", location}});
+    SendEvent(Events::AD_REWARD_DISPLAYED, {{Params::LOCATION, location}});
     m_adStarted = true;
     m_userRequestedVideoCallback = std::move(onFinish);
     AdEvents::SendAdStartedShowEvent();
@@ -330,7 +336,7 @@ void AdsManager::RewardedVideoAdOpenedEvent() { m_adStarted = true; }
 void AdsManager::RewardedVideoAvailabilityChangedEvent(bool available) { AdEvents::SendRewardAdAvailabilityEvent(available); }
 
 void AdsManager::RewardedVideoAdRewardedEvent(const AdPlacement&) {
-    SendEvent("ad_reward_rewarded", {{"location", m_currentAdRewardLocation}});
+    SendEvent(Events::AD_REWARD_REWARDED, {{Params::LOCATION, m_currentAdRewardLocation}});
     if (m_rewardAdClosed) {
         FinishRewardVideo();
         m_rewardAdClosed = false;
@@ -341,7 +347,7 @@ void AdsManager::RewardedVideoAdRewardedEvent(const AdPlacement&) {
 
 void AdsManager::RewardedVideoAdClosedEvent() {
     StopWatchdog(ShowKind::REWARDED);
-    SendEvent("ad_reward_closed", {{"location", m_currentAdRewardLocation}});
+    SendEvent(Events::AD_REWARD_CLOSED, {{Params::LOCATION, m_currentAdRewardLocation}});
     if (m_rewardAdRewarded) {
         FinishRewardVideo();
         m_rewardAdRewarded = false;
@@ -354,7 +360,7 @@ void AdsManager::RewardedVideoAdClosedEvent() {
 
 void AdsManager::RewardedVideoAdShowFailedEvent(int32_t code, const std::string& error) {
     StopWatchdog(ShowKind::REWARDED);
-    SendEvent("ad_reward_failed", {{"location", m_currentAdRewardLocation}, {"message", std::to_string(code) + error}});
+    SendEvent(Events::AD_REWARD_FAILED, {{Params::LOCATION, m_currentAdRewardLocation}, {Params::MESSAGE, std::to_string(code) + error}});
     CallRewardCallback(code == ERROR_CODE_NO_INTERNET ? VideoResult::FailedNoInternet : VideoResult::Failed);
     m_adStarted = false;
     AdEvents::SendAdFailedShowEvent();
@@ -390,7 +396,7 @@ void AdsManager::ReportRewardSkipped() {
     m_rewardAdRewarded = false;
     AdEvents::SendRewardAdSkipped(location);
     AdEvents::SendAdShownEvent(location);
-    SendEvent("ad_reward_skipped", {{"location", location}});
+    SendEvent(Events::AD_REWARD_SKIPPED, {{Params::LOCATION, location}});
     m_adStarted = false;
 }
 
@@ -404,7 +410,7 @@ bool AdsManager::CanShowPlayableAd(const std::string& location) {
 
 void AdsManager::ShowPlayableAd(std::function<void(VideoResult)> onFinish, const std::string& location) {
     m_currentPlayableAdLocation = location;
-    SendEvent("ad_playable_displayed", {{"location", location}});
+    SendEvent(Events::AD_PLAYABLE_DISPLAYED, {{Params::LOCATION, location}});
     m_adStarted = true;
     m_playableAdVideoCallback = std::move(onFinish);
     AdEvents::SendAdStartedShowEvent();
@@ -415,14 +421,14 @@ void AdsManager::ShowPlayableAd(std::function<void(VideoResult)> onFinish, const
 void AdsManager::PlayableAdStartedEvent() { m_adStarted = true; }
 
 void AdsManager::PlayableAdRewardedEvent(const AdPlacement&) {
-    SendEvent("ad_playable_rewarded", {{"location", m_currentPlayableAdLocation}});
+    SendEvent(Events::AD_PLAYABLE_REWARDED, {{Params::LOCATION, m_currentPlayableAdLocation}});
     m_playableAdRewarded = true;
 }
 
 void AdsManager::PlayableAdClosedEvent() {
     StopWatchdog(ShowKind::PLAYABLE);
     m_adStarted = false;
-    SendEvent("ad_playable_closed", {{"location", m_currentPlayableAdLocation}});
+    SendEvent(Events::AD_PLAYABLE_CLOSED, {{Params::LOCATION, m_currentPlayableAdLocation}});
     const bool rewarded = m_playableAdRewarded;
     m_playableAdRewarded = false;
     CallPlayableCallback(rewarded ? VideoResult::Finished : VideoResult::Failed);
@@ -432,7 +438,7 @@ void AdsManager::PlayableAdClosedEvent() {
 
 void AdsManager::PlayableAdShowFailedEvent(int32_t code, const std::string& error) {
     StopWatchdog(ShowKind::PLAYABLE);
-    SendEvent("ad_playable_failed", {{"location", m_currentPlayableAdLocation}, {"message", std::to_string(code) + error}});
+    SendEvent(Events::AD_PLAYABLE_FAILED, {{Params::LOCATION, m_currentPlayableAdLocation}, {Params::MESSAGE, std::to_string(code) + error}});
     CallPlayableCallback(code == ERROR_CODE_NO_INTERNET ? VideoResult::FailedNoInternet : VideoResult::Failed);
     AdEvents::SendAdFailedShowEvent();
     m_adStarted = false;

@@ -3,6 +3,7 @@
 // the watchdog for shows that never end, the banner's waits, consent and pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "ads/AdsCheckCanShow.h"
 #include "ads/AdsHooks.h"
 #include "ads/AdsProviderIronSource.h"
+#include "analytics/AnalyticsHandler.h"
+#include "analytics/NimboProvider.h"
 #include "core/Zandor.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -244,6 +247,13 @@ TEST_F(AdsManagerTest, AnInterstitialShowsOnceAtAnAllowedLocationAndCountsWhenCl
     EXPECT_EQ(shown, std::vector<std::string>{"collect"});
     EXPECT_FALSE(Manager()->AdStarted());
     EXPECT_EQ(Zandor::GetInt("interstitials_watched", 0), 1);
+    // The show reached analytics under its event name (a mandatory event of the shipped settings).
+    auto* analytics = ZDCore::Umbrella::Instance().Analytics()->GetAnalyticsHandler();
+    ASSERT_NE(analytics, nullptr);
+    std::vector<std::string> recorded;
+    for (const auto& record : analytics->GetNimboProvider()->GetEventCache())
+        recorded.push_back(record.AsTable().GetString("event_type"));
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "ad_interstitial_displayed"), recorded.end());
 }
 
 TEST_F(AdsManagerTest, AShowThatNeverReportsItsEndIsEndedByTheWatchdog) {
