@@ -76,8 +76,8 @@ TEST(AdsScreenshot, TheBannerRunsAlongTheBottomEdge) {
 
 TEST(AdsScreenshot, ARewardedVideoCoversTheGameWithItsProgressBar) {
     BonkTest::TempFolder dir;
-    // A long video: the bot asks for one on its first visits, so frame 600 falls inside it.
-    const Picture shot = Shoot(dir, R"({"rewarded": {"fillRate": 1, "latencyMs": 100, "durationMs": 60000}})", 600);
+    // A long video: the bot asks for one on its first visits, so frame 500 falls inside it.
+    const Picture shot = Shoot(dir, R"({"rewarded": {"fillRate": 1, "latencyMs": 100, "durationMs": 20000}})", 500);
     ASSERT_TRUE(shot.rgb) << "no screenshot written";
     EXPECT_GT(shot.Share(0.1, 0.27, 0.9, 0.6, VideoBlue), 0.8) << "the video";
     EXPECT_GT(shot.Share(0, 0.02, 1, 0.2, Dark), 0.6) << "the dimmed game";
