@@ -4,8 +4,6 @@
 // countdown and close button.
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,43 +12,20 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/Screenshot.h"
 #include "tests/engine/TempFolder.h"
 
 namespace {
 
-const std::string kBinary = std::string(BONK_BINARY_DIR) + "/bonkaroo";
+using BonkTest::Picture;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> rgb{nullptr, stbi_image_free};
-
-    /// Share of the pixels in [x0,x1)×[y0,y1) (fractions of the picture, y from the top) that satisfy `test`.
-    double Share(double x0, double y0, double x1, double y1, const std::function<bool(int r, int g, int b)>& test) const {
-        int hits = 0, all = 0;
-        for (int y = int(y0 * height); y < int(y1 * height); ++y)
-            for (int x = int(x0 * width); x < int(x1 * width); ++x, ++all) {
-                const unsigned char* p = rgb.get() + 3 * (y * width + x);
-                if (test(p[0], p[1], p[2])) ++hits;
-            }
-        return all ? double(hits) / all : 0.0;
-    }
-};
-
-/// Runs the bot with the offscreen GL driver and `adsScript`, for `frames` frames; `env` is put in front of
+/// Runs the bot with the offscreen GL driver and `adsScript` for `frames` frames; `env` is put in front of
 /// the command (e.g. another assets folder). Answers the last frame.
 Picture Shoot(const BonkTest::TempFolder& dir, const std::string& adsScript, int frames, const std::string& env = "") {
     const std::string script = dir.Path().string() + "/ads.json";
     std::ofstream(script) << adsScript;
-    const std::string png = dir.Path().string() + "/shot.png";
-    const std::string command = env + " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                kBinary + "' --data-dir '" + dir.Path().string() + "/data' --seed 1 --window --autoplay 5 --frames " +
-                                std::to_string(frames) + " --ads '" + script + "' --screenshot '" + png + "' >'" +
-                                dir.Path().string() + "/run.log' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    Picture picture;
-    int channels = 0;
-    picture.rgb.reset(stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3));
-    return picture;
+    return BonkTest::ShootGame(dir, "--seed 1 --window --autoplay 5 --frames " + std::to_string(frames) + " --ads '" + script + "'",
+                               env);
 }
 
 bool Dark(int r, int g, int b) { return r < 40 && g < 40 && b < 50; }
