@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdEvents.h"
 #include "core/UIEvents.h"
 #include "core/Umbrella.h"
 #include "core/Zandor.h"
@@ -16,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UITestDriver.h"
 #include "game/screens/GameScreens.h"
 #include "gameplay/GameplayEvents.h"
@@ -24,15 +26,15 @@
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Smashable.h"
 #include "gameplay/UpgradeManager.h"
+#include "ui/AdLocations.h"
 #include "ui/EarningsButtons.h"
-#include "ui/InterstitialFlow.h"
 #include "game/ScriptedTaps.h"
 #include "rating/RatePopUp.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
-#include "ui/RewardVideo.h"
 #include "ui/StartScreen.h"
 #include "ui/UpgradeButton.h"
+#include "platform/AdMediation.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ public:
         GameplayEvents::RestartedGame.Subscribe(this, [this] { OnRestarted(); });
         ZDCore::UIEvents::PopUpShown.Subscribe(this, [this](int) { m_popups.stale = true; });
         ZDCore::UIEvents::PopUpClosed.Subscribe(this, [this](int) { m_popups.stale = true; });
+        ZDAds::Ads::AdEvents::InterstitialAdShown.Subscribe(this, [this](const std::string&) { ++m_interstitialsSeen; });
+        ZDAds::Ads::AdEvents::RewardAdShown.Subscribe(this, [this](const std::string&) { ++m_rewardVideosSeen; });
     }
     ~Bot() {
         GameplayEvents::GameStarted.Unsubscribe(this);
@@ -104,10 +108,14 @@ public:
         GameplayEvents::RestartedGame.Unsubscribe(this);
         ZDCore::UIEvents::PopUpShown.Unsubscribe(this);
         ZDCore::UIEvents::PopUpClosed.Unsubscribe(this);
+        ZDAds::Ads::AdEvents::InterstitialAdShown.Unsubscribe(this);
+        ZDAds::Ads::AdEvents::RewardAdShown.Unsubscribe(this);
     }
 
     int dropsDone() const { return m_dropsDone; }
     int destroyedCount() const { return m_destroyed; }
+    int interstitialsSeen() const { return m_interstitialsSeen; }
+    int rewardVideosSeen() const { return m_rewardVideosSeen; }
 
     /// Looks at the screen after a frame and taps what a player would tap.
     void Step() {
@@ -115,6 +123,7 @@ public:
             --m_waitFrames;
             return;
         }
+        if (HandleAdvert()) return;
         if (HandlePopUps()) return;
         HandleStartScreen();
     }
@@ -124,6 +133,19 @@ private:
         if (object == nullptr || !Engine::UITestDriver::IsClickable(*object)) return false;
         if (!Engine::UITestDriver::Click(*object)) return false;
         m_waitFrames = FRAMES_PER_TAP;
+        return true;
+    }
+
+    /// An advert on screen covers everything: close an interstitial once its countdown allows it, watch a
+    /// rewarded video to the end of its progress bar, then close it.
+    bool HandleAdvert() {
+        Engine::GameObject* overlay = Platform::AdMediation::Agent().ShowingOverlay();
+        if (overlay == nullptr) return false;
+        if (Engine::GameObject* bar = FindActive(*overlay, Platform::AdMediation::PROGRESS_BAR)) {
+            auto* image = bar->GetComponent<Engine::Image>();
+            if (image != nullptr && image->fillAmount() < 1.f) return true;
+        }
+        Tap(FindActive(*overlay, Platform::AdMediation::CLOSE_BUTTON));
         return true;
     }
 
@@ -234,7 +256,7 @@ private:
             return;
         }
         if (!m_boughtThisVisit && BuyUpgrade({found[5], found[6], found[7]})) return;
-        if (AdsAvailable("reward_finisher") && Tap(finisher)) return;
+        if (AdsAvailable(AdLocations::REWARD_FINISHER) && Tap(finisher)) return;
         Tap(found[4]);
     }
 
@@ -249,7 +271,7 @@ private:
             if (button == nullptr || !Engine::UITestDriver::IsClickable(*object)) continue;
             const UpgradeType type = button->GetUpgradeType();
             if (button->GetState() == UpgradeButton::State::VIDEO) {
-                if (AdsAvailable("reward_upgrade") && Tap(object)) {
+                if (AdsAvailable(AdLocations::REWARD_AD_UPGRADE) && Tap(object)) {
                     m_boughtThisVisit = true;
                     return true;
                 }
@@ -315,6 +337,8 @@ private:
     int m_waitFrames = 0;
     int m_dropsDone = 0;
     int m_destroyed = 0;
+    int m_interstitialsSeen = 0;
+    int m_rewardVideosSeen = 0;
     bool m_inDrop = false;
     bool m_boughtThisVisit = false;
 };
@@ -353,8 +377,11 @@ int Autoplay::Run(Engine::App& app, int drops, std::FILE* out, const std::functi
     std::fprintf(out, "  money               %s\n", MoneyHelper::Format(SimpleBank::Instance()->Money()).c_str());
     std::fprintf(out, "  upgrade levels      height %d, power %d, offline %d\n", upgrades->GetLevel(UpgradeType::HEIGHT),
                  upgrades->GetLevel(UpgradeType::POWER), upgrades->GetLevel(UpgradeType::OFFLINE));
-    std::fprintf(out, "  interstitials seen  %d\n", InterstitialFlow::Shown());
-    std::fprintf(out, "  reward videos seen  %d\n", RewardVideo::Watched());
+    std::fprintf(out, "  interstitials seen  %d\n", bot.interstitialsSeen());
+    std::fprintf(out, "  reward videos seen  %d\n", bot.rewardVideosSeen());
+    const Platform::AdMediationStats& network = Platform::AdMediation::Agent().Stats();
+    std::fprintf(out, "  ad network          %d interstitials, %d reward videos, %d rewards, %d banners shown\n",
+                 network.interstitialsShown, network.rewardedShown, network.rewardsGranted, network.bannersShown);
     std::fprintf(out, "  frames              %d\n", Engine::Time::frameCount());
     std::fprintf(out, "  simulated time      %.2f s\n", simulated);
     std::fprintf(out, "wall time             %.3f s\n", wallSeconds);

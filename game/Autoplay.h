@@ -5,7 +5,10 @@
 // blocker, a popup on top or a greyed-out control stops it exactly as it would stop a finger. On the start
 // screen it buys the cheapest affordable upgrade (one per visit), presses the finisher while its tutorial
 // blocks the screen, and drops; on a reward popup it takes the video offer when adverts exist and collects
-// otherwise; any other popup is closed. The wall clock follows the simulated time (60 frames per second),
+// otherwise; any other popup is closed. Adverts are treated like a player would: an interstitial is closed
+// once its countdown lets it, a rewarded video is watched to the end of its progress bar and then closed.
+// The summary counts the interstitials and reward videos seen (closed, and finished with the reward, as the
+// ads service reports them) beside what the ad network showed. The wall clock follows the simulated time (60 frames per second),
 // so cooldowns and time stamps are the same on every run.
 //
 // Output: one line per drop, then a summary table. Every line that depends on the machine's speed starts
@@ -15,7 +18,8 @@
 //   summary
 //     drops               30
 //     objects destroyed   4
-//     ...                 (money, upgrade levels, interstitials and reward videos seen, frames, simulated time)
+//     ...                 (money, upgrade levels, interstitials and reward videos seen, the ad network's shows,
+//                          frames, simulated time)
 //   wall time             0.410 s
 //   wall speed            371 simulated seconds per wall second
 // Main thread.

@@ -75,6 +75,12 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
              }
              return std::nullopt;
          }},
+        {"--ads", "FILE", "script the simulated ad network from the JSON file FILE (fill rates, latencies, errors, rewards)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return Invalid("--ads", v, "a file path");
+             o.adsScript = std::string(v);
+             return std::nullopt;
+         }},
         {"--offline", "", "start with no internet reachability (as on a device without a connection)",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.offline = true; return std::nullopt; }},
         {"--airplane", "", "start with the device in airplane mode",

@@ -19,6 +19,7 @@ struct GameOptions {
     bool window = false;              ///< --window: draw with OpenGL even without a display (SDL offscreen).
     std::string screenshot;           ///< --screenshot FILE: write the last frame as PNG when the run ends.
     std::vector<std::string> taps;    ///< --tap NAMES: tap these controls (comma-separated object names) in turn.
+    std::string adsScript;            ///< --ads FILE: the simulated ad network's JSON script ("" = the default network).
     bool offline = false;             ///< --offline: the device reports no internet reachability.
     bool airplane = false;            ///< --airplane: the device's network settings report airplane mode.
     std::string country;              ///< --country XX: the device's country code ("" = from the locale).

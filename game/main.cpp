@@ -1,7 +1,7 @@
 // bonkaroo: the game's entry point. Parses the command line, prepares the engine's process-wide
 // settings, loads the main scene and runs the frame loop until the frame budget is spent or a quit
 // arrives (SIGINT/SIGTERM or the game itself), then runs the quit order and exits 0.
-// Exit codes: 0 normal end, 1 the screenshot could not be written, 2 bad command line.
+// Exit codes: 0 normal end, 1 the screenshot could not be written, 2 bad command line (or ad network script).
 #include <cstdio>
 #include <string>
 
@@ -16,10 +16,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/ui/UISystem.h"
+#include "game/AdNetworkScriptFile.h"
 #include "game/Autoplay.h"
 #include "game/CommandLine.h"
 #include "game/GameContent.h"
 #include "game/ScriptedTaps.h"
+#include "platform/AdMediation.h"
 #include "platform/DeviceLocation.h"
 #include "server/ServerSettings.h"
 #include "platform/NetworkSettings.h"
@@ -55,6 +57,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bonkaroo: the server URL %s is not usable (see --help)\n", options.serverUrl.c_str());
         return 2;
     }
+    Platform::AdNetworkScript adScript;
+    if (std::string error; !options.adsScript.empty() && !AdNetworkScriptFile::Load(options.adsScript, adScript, error)) {
+        std::fprintf(stderr, "bonkaroo: %s\n", error.c_str());
+        return 2;
+    }
+    if (adScript.seed == 0 && options.seed) adScript.seed = *options.seed;
+    Platform::AdMediation::Agent().SetScript(adScript);
     // Without a display the game runs headless unless GL pixels were asked for (--window, --screenshot),
     // which SDL's offscreen driver gives without any display.
     const bool headless = options.headless || !Engine::Application::HasDisplay();

@@ -2,6 +2,7 @@
 // places, not from this list). A service joining the kit adds its line here, in its folder's order; keep
 // the blank line between entries so that services added in parallel do not touch each other's lines.
 // Because Bootstrap calls this list, every step listed here is linked into every program that starts up.
+#include "ads/AdsStartUp.h"
 #include "analytics/AnalyticsStartUp.h"
 #include "audio/AudioStartUp.h"
 #include "core/StartUp.h"
@@ -27,6 +28,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDAudio::AddStartUpSteps(table);
 
     ZDHaptics::AddStartUpSteps(table);
+
+    ZDAds::Ads::AddStartUpSteps(table);
 }
 
 }  // namespace ZDCore

@@ -10,7 +10,7 @@
 #include "game_settings/GameSettings.h"
 #include "gameplay/GameSounds.h"
 #include "gameplay/SimpleBank.h"
-#include "ui/RewardVideo.h"
+#include "ui/AdLocations.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void EarningsButtons::Press(ButtonTypePressed type) {
     // answering synchronously still ends with the count its finish step gives.
     if (type == ButtonTypePressed::TRIPLE) Zandor::SetInt(IGNORE_COUNT_KEY, 0, TypeName(GetEarningsType()));
     Engine::WeakRef<EarningsButtons> self(this);
-    RewardVideo::Request(GetAdLocationString(type), [self] {
+    Zandor::ShowRewardAd(GetAdLocationString(type), [self] {
         if (EarningsButtons* block = self.Get()) block->OnVideoWatched();
     });
 }
@@ -216,8 +216,8 @@ void EarningsButtons::OnDestroy() { StopAllRoutines(); }
 
 std::string ObjectDestroyedEarningsButtons::GetAdLocationString(ButtonTypePressed type) const {
     switch (type) {
-        case ButtonTypePressed::DOUBLE: return "double_game_over";
-        case ButtonTypePressed::TRIPLE: return "triple_game_over";
+        case ButtonTypePressed::DOUBLE: return AdLocations::OBJECT_DESTROYED_DOUBLE;
+        case ButtonTypePressed::TRIPLE: return AdLocations::OBJECT_DESTROYED_TRIPLE;
         default: return "";
     }
 }
@@ -230,8 +230,8 @@ bool ObjectDestroyedEarningsButtons::ResetDoubleIgnoreOnceDoubleIsSeen() const {
 
 std::string OfflineEarningsEarningsButtons::GetAdLocationString(ButtonTypePressed type) const {
     switch (type) {
-        case ButtonTypePressed::DOUBLE: return "double_while_away";
-        case ButtonTypePressed::TRIPLE: return "triple_while_away";
+        case ButtonTypePressed::DOUBLE: return AdLocations::OFFLINE_EARNINGS_DOUBLE;
+        case ButtonTypePressed::TRIPLE: return AdLocations::OFFLINE_EARNINGS_TRIPLE;
         default: return "";
     }
 }

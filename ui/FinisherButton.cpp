@@ -14,7 +14,7 @@
 #include "game_settings/GameSettings.h"
 #include "gameplay/GameScreenManager.h"
 #include "gameplay/GameplayEvents.h"
-#include "ui/RewardVideo.h"
+#include "ui/AdLocations.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void FinisherButton::OnFinisherPressed() {
         return;
     }
     Engine::WeakRef<FinisherButton> self(this);
-    RewardVideo::Request("reward_finisher", [self] {
+    Zandor::ShowRewardAd(AdLocations::REWARD_FINISHER, [self] {
         if (FinisherButton* finisher = self.Get()) finisher->StartFinisher();
     });
 }

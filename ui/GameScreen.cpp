@@ -16,7 +16,8 @@
 #include "gameplay/ProjectAnalyticsHandler.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/UpgradeManager.h"
-#include "ui/InterstitialFlow.h"
+#include "ui/AdLocations.h"
+#include "ui/InterstitialManager.h"
 #include "ui/PopUpObjectDestroyed.h"
 
 namespace {
@@ -85,7 +86,7 @@ Engine::Routine GameScreen::MoneyRoutine(bool destroyed) {
     co_await Engine::WaitForSeconds(destroyed ? DESTROYED_DELAY : HIT_DELAY);
     if (destroyed) ObjectManager::Instance()->OnObjectSmash();
     const int64_t amount = static_cast<int64_t>(earnings);
-    InterstitialFlow::Run("interstitial_gameover", [amount, destroyed] {
+    InterstitialManager::Instance()->TryShowAd(AdLocations::INTERSTITIAL_GAMEOVER, [amount, destroyed] {
         Zandor::ShowRaaeUs();
         if (auto* popup = ZDCore::PopUpBase::ShowPopup<PopUpObjectDestroyed>(PopUpObjectDestroyed::PATH))
             popup->Configure(amount, destroyed);

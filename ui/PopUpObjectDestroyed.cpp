@@ -11,7 +11,8 @@
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/MoneyHelper.h"
 #include "ui/EarningsButtons.h"
-#include "ui/InterstitialFlow.h"
+#include "ui/AdLocations.h"
+#include "ui/InterstitialManager.h"
 
 PopUpObjectDestroyed::PopUpObjectDestroyed() {
     ExposeAnimationEvent("AnimEventDoubleMoney", [this] { AnimEventDoubleMoney(); });
@@ -57,7 +58,7 @@ void PopUpObjectDestroyed::OnClose(bool rewardAdSeen) {
         return;
     }
     Engine::WeakRef<PopUpObjectDestroyed> self(this);
-    InterstitialFlow::Run("collect", [self] {
+    InterstitialManager::Instance()->TryShowAd(AdLocations::COLLECT, [self] {
         if (auto* popup = self.Get()) popup->ClosePopUp();
     });
 }

@@ -12,7 +12,7 @@
 #include "gameplay/MoneyHelper.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/UpgradeManager.h"
-#include "ui/RewardVideo.h"
+#include "ui/AdLocations.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ void UpgradeButton::OnButtonPress() {
         PlayLook(ANIM_PRESS);
         const UpgradeType type = m_type;
         Engine::WeakRef<UpgradeButton> self(this);
-        RewardVideo::Request(
-            "reward_upgrade",
+        Zandor::ShowRewardAd(
+            AdLocations::REWARD_AD_UPGRADE,
             [type] {
                 GameSounds::PlayOneShot(GameSounds::Role("Upgrade"), 1.f, GameSounds::CHANNEL_SFX, 1.f);
                 UpgradeManager::Instance()->Upgrade(type, true);

@@ -50,6 +50,8 @@ inline constexpr const char* START_SCREEN_PATH = "Prefabs/Screens/StartScreen";
 /// Resource path of the game screen.
 inline constexpr const char* GAME_SCREEN_PATH = "Prefabs/Screens/GameScreen";
 
+/// Builds the blocking popup shown while an interstitial is up ("Prefabs/PopUps/PopupClearInterstitial").
+void BuildClearInterstitialPopUp(Engine::GameObject& root);
 /// Registers (or replaces) every screen and popup template of the game. Main thread.
 void Register();
 /// Builds the start screen on a template root (also used by tests).

@@ -16,6 +16,7 @@
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
 #include "ui/PopUpSettings.h"
+#include "ui/PopupClearInterstitial.h"
 
 namespace GameScreens {
 
@@ -98,6 +99,15 @@ void BuildOfflineEarningsPopUp(Engine::GameObject& root) {
     popup->SetWidgets(block, amount);
 }
 
+void BuildClearInterstitialPopUp(Engine::GameObject& root) {
+    // No close button: it only covers the game until the advert is over.
+    root.AddComponent<PopupClearInterstitial>();
+    Engine::RectTransform* panel = PopUpFrame(
+        root, {{"Intro", ZDCore::DefaultPopUps::IntroClip()}, {ZDCore::PopUpBase::OUTRO, ZDCore::DefaultPopUps::OutroClip()}},
+        {520.f, 220.f}, "Intro");
+    Label("Body", *panel, {0.f, 0.f}, {1.f, 1.f}, {}, {-40.f, -40.f}, {"PopupClearInterstitial.Body", "One moment..."}, 36);
+}
+
 void Register() {
     Engine::Resources::Register(START_SCREEN_PATH, BuildStartScreen);
     Engine::Resources::Register(GAME_SCREEN_PATH, BuildGameScreen);
@@ -105,6 +115,7 @@ void Register() {
     Engine::Resources::Register(OFFLINE_EARNINGS_PATH, BuildOfflineEarningsPopUp);
     Engine::Resources::Register(PopUpSettings::PATH, BuildSettingsPopUp);
     Engine::Resources::Register(RATE_POPUP_PATH, BuildRatePopUp);
+    Engine::Resources::Register(PopupClearInterstitial::PATH, BuildClearInterstitialPopUp);
 }
 
 }  // namespace GameScreens

@@ -37,7 +37,7 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker",
                                         "DeviceSettingsManager", "LocalPushNotification", "CoreUI",
                                         "NetworkSettingsManager", "CoreUmbrella", "Server", "Localisation",
-                                        "GameSettings", "Analytics", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
+                                        "GameSettings", "Analytics", "Ads", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
     Engine::Log::SetEnabled(true);
     ::testing::internal::CaptureStderr();
     MainScene scene = BuildMainScene();
@@ -55,14 +55,16 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(u.Core()->GetSaveDataManager(), scene.bootstrap->GetSaveDataManager());
     EXPECT_EQ(u.Core()->GetUseStats(), scene.bootstrap->GetUseStatsManager());
     EXPECT_EQ(u.Core()->GetDeviceSettingsManager(), scene.bootstrap->GetDeviceSettingsManager());
-    EXPECT_EQ(u.Ads(), nullptr);  // later services' slots stay empty
+    EXPECT_EQ(u.GDPR(), nullptr);  // later services' slots stay empty
+    ASSERT_NE(u.Ads(), nullptr);
+    EXPECT_NE(u.Ads()->GetAdsManager(), nullptr);
     ASSERT_NE(u.Server(), nullptr);
     EXPECT_NE(u.Server()->GetServer(), nullptr);  // the backend client's own step filled its slot
     EXPECT_NE(scene.bootstrap->FindStep("Server"), nullptr);
     EXPECT_EQ(scene.bootstrap->FindStep("NoSuchStep"), nullptr);
 
     // the service objects: named, beside the start-up object, kept across scene loads
-    for (const char* name : {"AppDelegateLoudspeaker", "DeviceSettingsManager"}) {
+    for (const char* name : {"AppDelegateLoudspeaker", "DeviceSettingsManager", "AdsManager"}) {
         Engine::GameObject* o = m_app->world().Find(name);
         ASSERT_NE(o, nullptr) << name;
         EXPECT_EQ(o->sceneHandle(), Engine::SURVIVING_SCENE_HANDLE) << name;
@@ -230,7 +232,7 @@ TEST_F(BootstrapTest, ASaveStoreThatRefusesItsBucketsLeavesTheGameRunningWithout
     EXPECT_EQ(Preferences::GetString("BUCKET_ADS"), R"({"ads_watched": 4})");  // untouched
 }
 
-TEST_F(BootstrapTest, RewardVideoWithoutAdsServiceCallsFailAtOnceAndNeverSuccess) {
+TEST_F(BootstrapTest, RewardVideoBeforeAnyHasLoadedCallsFailAtOnceAndNeverSuccess) {
     BuildMainScene();
     for (bool online : {false, true}) {
         SCOPED_TRACE(online ? "online" : "offline");

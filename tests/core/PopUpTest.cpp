@@ -186,6 +186,7 @@ TEST_F(PopUpTest, TheBlockedPlayGateShowsTheKitsPopUpAndItsCloseLetsTheCallerRet
 TEST_F(PopUpTest, ARewardVideoThatCannotShowOpensTheInfoPopUpAndFailsAtOnce) {
     const std::string defaultBody = "Please check your internet connection and try again.";
     const std::string noAdvert = Zandor::GetLocalisedText(Zandor::NO_AD_TO_SHOW_KEY);
+    NoRewardedVideos();
     for (bool online : {false, true}) {  // offline; online but no advert to show
         SCOPED_TRACE(online ? "online, no advert" : "offline");
         Engine::Application::SetInternetReachable(online);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdEvents.h"
+#include "ads/AdsCheckCanShow.h"
+#include "ads/AdsProviderBase.h"
 #include "core/AppDelegateLoudspeaker.h"
 #include "core/Bootstrap.h"
 #include "core/BucketBase.h"
@@ -15,11 +18,14 @@
 #include "core/DeviceSettings.h"
 #include "core/SaveDataInterface.h"
 #include "core/UIEvents.h"
+#include "game_settings/GameSettingsInterface.h"
+#include "game_settings/GameSettingsScriptable.h"
 #include "core/Umbrella.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/web/InProcessTransport.h"
+#include "platform/AdMediation.h"
 #include "platform/DeviceLocation.h"
 #include "platform/LocalNotifications.h"
 #include "platform/NetworkSettings.h"
@@ -92,6 +98,9 @@ protected:
         ZDCore::UIEvents::ClearAllForTests();
         ZDCore::AppDelegateLoudspeaker::ReceivedMemoryWarning.Clear();
         ZDCore::DeviceSettings::RecievedCountryCode.Clear();
+        ZDAds::Ads::AdEvents::ClearAllForTests();
+        ZDAds::Ads::AdsProviderBase::ClearAllEventsForTests();
+        ZDAds::Ads::AdsCheckCanShow::ResetForTests();
     }
     /// The platform stand-ins as on a fresh install (British English, online, nothing granted).
     static void ResetPlatform() {
@@ -101,6 +110,14 @@ protected:
         Platform::NetworkSettings::SetAirplaneModeOn(false);
         Platform::DeviceLocation::SetLocaleOverride("en_GB.UTF-8");
         Platform::DeviceLocation::SetCountryOverride("");
+        Platform::AdMediation::Agent().ResetForTests();
+    }
+
+    /// The simulated ad network from now on fills no rewarded video (loads in flight included).
+    static void NoRewardedVideos() {
+        Platform::AdNetworkScript script = Platform::AdMediation::Agent().Script();
+        script.rewarded.fillRate = 0.f;
+        Platform::AdMediation::Agent().SetScript(script);
     }
 
     /// What BuildMainScene made.
@@ -134,6 +151,23 @@ protected:
         scene.bootstrap = scene.root->AddComponent<ZDCore::Bootstrap>(std::move(config));
         world.EndBuild();
         return scene;
+    }
+
+    /// Runs start-up with a `SaveData` configuration component (the save store's buckets) and `settings` as
+    /// the shipped settings record.
+    template <class SaveData>
+    void StartKitWithSettings(std::shared_ptr<ZDGameSettings::GameSettings> settings) {
+        Engine::World& world = m_app->world();
+        world.BeginBuild();
+        Engine::GameObject* root = Engine::GameObject::Create("Bootstrap");
+        auto* saveData = root->AddComponent<SaveData>();
+        auto* gameSettings = root->AddComponent<ZDGameSettings::GameSettingsInterface>(
+            ZDGameSettings::GameSettingsScriptable::FromRecord(std::move(settings)));
+        ZDCore::Bootstrap::Configuration config;
+        config.saveDataInterface = saveData;
+        config.gameSettingsInterface = gameSettings;
+        root->AddComponent<ZDCore::Bootstrap>(std::move(config));
+        world.EndBuild();
     }
 
     /// The "network" of the start-up tests: requests wait here until a test answers them.

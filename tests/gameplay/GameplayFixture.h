@@ -145,17 +145,7 @@ protected:
 
     /// Runs start-up with the game's buckets and `settings` as the shipped record.
     void StartKit(std::shared_ptr<ZDGameSettings::GameSettings> settings) {
-        Engine::World& world = m_app->world();
-        world.BeginBuild();
-        Engine::GameObject* root = Engine::GameObject::Create("Bootstrap");
-        auto* saveData = root->AddComponent<ProjectSaveDataInterface>();
-        auto* gameSettings = root->AddComponent<ZDGameSettings::GameSettingsInterface>(
-            ZDGameSettings::GameSettingsScriptable::FromRecord(std::move(settings)));
-        ZDCore::Bootstrap::Configuration config;
-        config.saveDataInterface = saveData;
-        config.gameSettingsInterface = gameSettings;
-        root->AddComponent<ZDCore::Bootstrap>(std::move(config));
-        world.EndBuild();
+        StartKitWithSettings<ProjectSaveDataInterface>(std::move(settings));
     }
 
     /// An object manager with the game's records (the main scene's, without the rest of it).

@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Text.h"
+#include "platform/AdMediation.h"
 #include "game/screens/GameScreens.h"
 #include "tests/ui/ScreensFixture.h"
 #include "ui/EarningsButtons.h"
@@ -78,9 +79,9 @@ TEST_F(RewardPopUpTest, TripleIsOfferedAfterTwoPassedOverDoublesAndEachKindCount
         EXPECT_EQ(SimpleBank::Instance()->Money(), before + 25);
         EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), popup);
     }
-    // Closing without a video ran the "collect" interstitial, which finishes at once without the ads service.
+    // Closing without a video ran the "collect" interstitial, which the pacing refuses this early: it finishes at once.
     EXPECT_EQ(restarts, 2);
-    EXPECT_EQ(InterstitialFlow::OpportunitiesOffered(), 0);
+    EXPECT_EQ(Platform::AdMediation::Agent().Stats().interstitialsShown, 0);
     EXPECT_NE(CurrentStartScreen(), nullptr);
 
     ShowDestroyed(25);
@@ -98,6 +99,7 @@ class TriplePressTest : public RewardPopUpTest, public ::testing::WithParamInter
 
 TEST_P(TriplePressTest, PressingTripleResetsTheCountAtOnceAndTheFinishFollowsTheResetSetting) {
     const bool reset = GetParam();
+    NoRewardedVideos();
     Load(2, reset);
     Zandor::SetInt(EarningsButtons::IGNORE_COUNT_KEY, 2, EarningsButtons::TypeName(Type::OBJECT_DESTROYED));
     const int64_t before = SimpleBank::Instance()->Money();
@@ -106,7 +108,7 @@ TEST_P(TriplePressTest, PressingTripleResetsTheCountAtOnceAndTheFinishFollowsThe
     TapWhenClickable(Names::TRIPLE_BUTTON);
     EXPECT_EQ(EarningsButtons::GetIgnoreCount(Type::OBJECT_DESTROYED), 0);
     EXPECT_EQ(SimpleBank::Instance()->Money(), before);  // nothing is paid before a video was watched
-    // No ads service: the request shows the "no video" popup; the reward popup stays open.
+    // No video to show: the request shows the "no video" popup; the reward popup stays open.
     auto* info = Engine::FindObjectOfType<ZDCore::PopUpInfo>();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetBodyText(), Zandor::GetLocalisedText(Zandor::NO_AD_TO_SHOW_KEY));
@@ -121,6 +123,7 @@ TEST_P(TriplePressTest, PressingTripleResetsTheCountAtOnceAndTheFinishFollowsThe
 INSTANTIATE_TEST_SUITE_P(ResetSetting, TriplePressTest, ::testing::Bool());
 
 TEST_F(RewardPopUpTest, DoubleNeverChangesTheCountAndWithoutInternetOnlyShowsTheInfoPopUp) {
+    NoRewardedVideos();
     Load(3, false);
     Zandor::SetInt(EarningsButtons::IGNORE_COUNT_KEY, 1, EarningsButtons::TypeName(Type::OBJECT_DESTROYED));
     ShowDestroyed(10);
@@ -182,8 +185,9 @@ TEST_F(RewardPopUpTest, TheOfflinePopUpOffersAtOnceAndReportsItsOpeningAndClosin
     GameplayEvents::OfflineEarningsClosed.Unsubscribe(this);
 }
 
-TEST_F(RewardPopUpTest, AsShippedWithoutAnAdsServiceNoVideoOfferShowsUntilAVideoIsAvailable) {
+TEST_F(RewardPopUpTest, NoVideoOfferShowsUntilTheAdNetworkHasAVideo) {
     EarningsButtons::SetRewardVideoAvailabilityForTests({});  // the Ads access's own answer
+    NoRewardedVideos();
     Load(3, false, 0);
     const int64_t before = SimpleBank::Instance()->Money();
     PopUpObjectDestroyed* popup = ShowDestroyed(25);
@@ -194,11 +198,12 @@ TEST_F(RewardPopUpTest, AsShippedWithoutAnAdsServiceNoVideoOfferShowsUntilAVideo
     EXPECT_EQ(Find(Names::TRIPLE_BUTTON), nullptr);
     EXPECT_EQ(SimpleBank::Instance()->Money(), before);  // the counter does not rise while the popup shows
 
-    // a video becomes available while the popup is open: the offer appears
-    EarningsButtons::SetRewardVideoAvailabilityForTests([](const std::string& l) { return l == "double_game_over"; });
-    Frames(2);
-    EXPECT_NE(Find(Names::DOUBLE_BUTTON), nullptr);
-    EarningsButtons::SetRewardVideoAvailabilityForTests({});
+    // the network fills a video while the popup is open (its next try comes within 3 s): the offer appears
+    Platform::AdNetworkScript script = Platform::AdMediation::Agent().Script();
+    script.rewarded.fillRate = 1.f;
+    Platform::AdMediation::Agent().SetScript(script);
+    EXPECT_LE(FramesUntil([] { return Find(Names::DOUBLE_BUTTON) != nullptr; }, 300), 300);
+    EXPECT_TRUE(ZDCore::Umbrella::Instance().Ads()->CanShowRewardAd("double_game_over"));
     Collect();
     EXPECT_EQ(SimpleBank::Instance()->Money(), before + 25);
 }

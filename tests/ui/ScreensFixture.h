@@ -19,8 +19,7 @@
 #include "game_settings/GameSettings.h"
 #include "tests/gameplay/GameplayFixture.h"
 #include "ui/EarningsButtons.h"
-#include "ui/InterstitialFlow.h"
-#include "ui/RewardVideo.h"
+#include "ui/InterstitialManager.h"
 #include "ui/StartScreen.h"
 #include "ui/UpgradeButton.h"
 
@@ -46,8 +45,7 @@ protected:
         Engine::ScreenInfo::Reset();
         StartScreen::ResetForTests();
         UpgradeButton::ResetForTests();
-        InterstitialFlow::ResetForTests();
-        RewardVideo::ResetForTests();
+        InterstitialManager::ResetForTests();
         EarningsButtons::SetRewardVideoAvailabilityForTests({});
     }
 

@@ -134,6 +134,7 @@ TEST_F(StartScreenTest, FinisherTutorialBlocksTheScreenUntilTheFreeFinisherIsUse
 }
 
 TEST_F(StartScreenTest, UnaffordableUpgradeTurnsIntoAVideoOfferOnTheThirdVisitAfterTheFirst) {
+    NoRewardedVideos();
     LoadGame([](ZDGameSettings::GameSettings& s) {
         s.gameplaySettings->heightUpgradeSettings->numberOfTimesUpgradeUnavailableBeforeOffer = 3;
     });
@@ -160,7 +161,7 @@ TEST_F(StartScreenTest, UnaffordableUpgradeTurnsIntoAVideoOfferOnTheThirdVisitAf
     const Engine::Color badge = icon->GetComponent<Engine::Image>()->color();
     EXPECT_GT(std::abs(face.r - badge.r) + std::abs(face.g - badge.g) + std::abs(face.b - badge.b), 0.6f);
 
-    // Without the ads service the request shows the "no video" popup and the button goes back to greyed out.
+    // Without a video to show the request shows the "no video" popup and the button goes back to greyed out.
     TapWhenClickable(Names::UPGRADE_HEIGHT);
     EXPECT_EQ(button->GetState(), UpgradeButton::State::NORMAL);
     EXPECT_EQ(UpgradeManager::Instance()->GetLevel(UpgradeType::HEIGHT), 1);
