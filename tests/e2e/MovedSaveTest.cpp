@@ -24,9 +24,9 @@ protected:
         ASSERT_TRUE(nimbo.Start()) << nimbo.LastLog();
     }
     /// One start of the game on machine `device`, ended by SIGTERM once it had time to register. A start that
-    /// ends before its registration was answered (a slow, loaded machine) is followed by a longer one, as a
-    /// player would simply start again; the runs' logs are kept together.
-    Start StartOn(const std::string& device) {
+    /// ends before its registration was answered (a slow, loaded machine: no player yet, or still `stalePlayer`)
+    /// is followed by a longer one, as a player would simply start again; the runs' logs are kept together.
+    Start StartOn(const std::string& device, const std::string& stalePlayer = "") {
         Start s;
         for (int waitMs : {1500, 5000}) {
             BonkTest::GameRun run = BonkTest::RunGame({"--headless", "--log", "--server-url", nimbo.BaseUrl(), "--data-dir", dir},
@@ -36,7 +36,7 @@ protected:
             s.run.err += run.err;
             Engine::Preferences::ResetForTests(dir);
             s.playerId = Engine::Preferences::GetString("authPlayerId");
-            if (!s.playerId.empty() || run.exitCode != 0) break;
+            if ((!s.playerId.empty() && s.playerId != stalePlayer) || run.exitCode != 0) break;
         }
         return s;
     }
@@ -52,7 +52,7 @@ TEST_F(MovedSaveTest, TheMovedInstallRegistersAgainOnceAndKeepsItsNewPlayer) {
     ASSERT_EQ(first.run.exitCode, 0) << first.run.err.substr(first.run.err.size() > 3000 ? first.run.err.size() - 3000 : 0);
     ASSERT_FALSE(first.playerId.empty()) << "the first start did not register:\n" << first.run.err.substr(first.run.err.size() > 3000 ? first.run.err.size() - 3000 : 0);
 
-    const Start moved = StartOn("machine-b");
+    const Start moved = StartOn("machine-b", first.playerId);
     EXPECT_NE(moved.run.err.find("cannot be opened on this device"), std::string::npos) << moved.run.err.substr(0, 3000);
     ASSERT_FALSE(moved.playerId.empty());
     EXPECT_NE(moved.playerId, first.playerId) << "a new player on the new machine";
