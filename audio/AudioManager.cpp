@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AdEvents.h"
 #include "audio/AudioChannel.h"
 #include "audio/AudioSoundList.h"
 #include "core/Debugger.h"
@@ -13,11 +14,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 
-// The adverts' events come with the ads service; a build without it has no adverts to mute for.
-#if __has_include("ads/AdEvents.h")
-#include "ads/AdEvents.h"
-#define BONK_AUDIO_HEARS_ADVERTS 1
-#endif
 
 namespace ZDAudio {
 namespace {
@@ -40,20 +36,16 @@ void PlayAtOrigin(const AudioClipReference& clipRef, float volume) {
 AudioManager::AudioManager() = default;
 
 AudioManager::~AudioManager() {
-#ifdef BONK_AUDIO_HEARS_ADVERTS
     ZDAds::Ads::AdEvents::AdStartedShow.Unsubscribe(this);
     ZDAds::Ads::AdEvents::AdShown.Unsubscribe(this);
     ZDAds::Ads::AdEvents::AdFailedShow.Unsubscribe(this);
-#endif
 }
 
 void AudioManager::Initialise(IDelegate* del) {
     m_delegate = del;
-#ifdef BONK_AUDIO_HEARS_ADVERTS
     ZDAds::Ads::AdEvents::AdStartedShow.Subscribe(this, [this] { OnAdvertStarted(); });
     ZDAds::Ads::AdEvents::AdShown.Subscribe(this, [this](const std::string&) { OnAdvertFinished(); });
     ZDAds::Ads::AdEvents::AdFailedShow.Subscribe(this, [this] { OnAdvertFinished(); });
-#endif
     if (m_delegate == nullptr) return;
     BuildChannels();
     if (auto* core = ZDCore::Umbrella::Instance().Core()) {

@@ -12,10 +12,7 @@
 #include "gameplay/GameplayEvents.h"
 #include "tests/ui/ScreensFixture.h"
 
-#if __has_include("ads/AdEvents.h")
 #include "ads/AdEvents.h"
-#define BONK_ADVERT_EVENTS 1
-#endif
 
 namespace BonkTest {
 namespace {
@@ -107,20 +104,12 @@ TEST_F(DropAudioTest, AnAdvertDucksTheMusicAndTheTogglesBringItBack) {
     Frames(30);
     const float music = Rms(before, Now());
     EXPECT_GT(music, 0.02f) << "the menu track plays";
-#ifdef BONK_ADVERT_EVENTS
     ZDAds::Ads::AdEvents::SendAdStartedShowEvent();  // what the ads manager raises
-#else
-    Manager()->OnAdvertStarted();  // a build without adverts: the snapshot API the events call
-#endif
     Frames(30);
     const double ducked = Now();
     Frames(30);
     EXPECT_LT(Rms(ducked, Now()), music / 50) << "silent while the advert shows";
-#ifdef BONK_ADVERT_EVENTS
     ZDAds::Ads::AdEvents::SendAdShownEvent("interstitial_gameover");
-#else
-    Manager()->OnAdvertFinished();
-#endif
     const double back = Now();
     Frames(30);
     EXPECT_GT(Rms(back, Now()), music / 3);
