@@ -116,10 +116,10 @@ int RunServer(Options options) {
     }
 
     std::vector<std::string> endpoints{"admin", "content", "healthz", "readyz", "metrics"};
-    for (const char* endpoint : {"users", "games-settings", "cross-promotion", "gdpr", "analytics_events"}) {
+    for (const char* endpoint : {"users", "games-settings", "cross-promotion", "gdpr", "analytics_events", "bank",
+                                 "currencies", "inventory-items", "inventory", "products", "partial-online-data"}) {
         endpoints.emplace_back(endpoint);
     }
-    for (const char* endpoint : UNAVAILABLE_ENDPOINTS) endpoints.emplace_back(endpoint);
     Metrics metrics(endpoints);
     OpsHandler ops({metrics, *database, players, options.adminToken});
 
