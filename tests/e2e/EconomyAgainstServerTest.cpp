@@ -19,6 +19,8 @@
 #include "server/ServerSettings.h"
 #include "tests/backend/ServerProcess.h"
 #include "tests/e2e/ClientTestSupport.h"
+#include "tests/e2e/GameProcess.h"
+#include "backend/Storage/Database.h"
 
 using ZDCore::Utils::JsonTable;
 using ZDServer::Server::ResponsePtr;
@@ -164,4 +166,29 @@ TEST_F(EconomyAgainstServer, OfflineSpendsOfAKilledClientReachTheServerAndAVersi
     auto helmet = market->GetProductWithCode("helmet");
     EXPECT_TRUE(RunUntil([&] { return market->GetInventoryItemManager()->HasInventory(); }));
     EXPECT_EQ(market->GetInventoryItemManager()->GetConfirmedQuantity("helmet"), 1);
+}
+
+// The game binary: its start-up registers the install and the market's fetches open the player's economy on
+// the server with the gift.
+TEST_F(EconomyAgainstServer, TheGameOpensItsPlayersEconomyWithTheGift) {
+    const BonkTest::GameRun run = BonkTest::RunGame(
+        {"--headless", "--server-url", nimbo.BaseUrl(), "--data-dir", clientDir.Path()}, 2000, SIGTERM);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Engine::Preferences::ResetForTests(clientDir.Path());
+    const std::string playerId = Engine::Preferences::GetString("authPlayerId");
+    ASSERT_FALSE(playerId.empty()) << nimbo.LastLog();
+
+    std::string error;
+    auto database = Nimbo::Database::Open(nimbo.database, error);
+    ASSERT_TRUE(database) << error;
+    auto db = database->Read();
+    ASSERT_TRUE(db);
+    Nimbo::Statement accounts(*db, "SELECT COUNT(*) FROM economy_accounts WHERE player_id = ?1");
+    accounts.Bind(1, playerId);
+    ASSERT_TRUE(accounts.Step());
+    EXPECT_EQ(accounts.Int(0), 3) << "bank, inventory and mutation history";
+    Nimbo::Statement coins(*db, "SELECT amount FROM economy_balances WHERE player_id = ?1 AND code = 'coin'");
+    coins.Bind(1, playerId);
+    ASSERT_TRUE(coins.Step());
+    EXPECT_EQ(coins.Int(0), 100);
 }
