@@ -111,7 +111,7 @@ int RunServer(Options options) {
     std::unique_ptr<AdminHandler> admin;
     if (!options.adminToken.empty()) {
         admin = std::make_unique<AdminHandler>(
-            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion, *auth, *database});
+            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion, *auth, *database, &economy});
         router.SetAdmin([&admin](const HttpRequest& r) { return admin->Handle(r); });
     }
 

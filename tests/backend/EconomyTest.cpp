@@ -83,6 +83,20 @@ TEST_F(EconomyTest, ServesTheCatalogueAndGiftsTheOpeningBalanceOnce) {
     EXPECT_EQ(Hit(inventory, "base_inventory").GetString("player_id"), client.playerId);
 }
 
+TEST_F(EconomyTest, TheContentFolderCatalogueReplacesTheBuiltInOne) {
+    ASSERT_TRUE(WriteFile(server.ContentDir() + "/economy.json",
+                          R"({"currencies": [{"object_id": "c-star", "code": "star", "gifted_at_registration": 7}]})"));
+    ASSERT_EQ(NimboTestClient::Admin(server.BaseUrl(), "POST", "admin/reload").status, 200);
+    NimboTestClient client = Registered();
+    const Answer currencies = Get(client, "currencies");
+    ASSERT_EQ(currencies.resources.GetList("order")->size(), 1u) << currencies.raw;
+    EXPECT_EQ(Get(client, "products").resources.GetList("order")->size(), 0u) << "the built-in products are retired";
+    const Answer bank = Get(client, "bank");
+    EXPECT_EQ(Balance(Hit(bank, "bank"), "star"), 7);
+    EXPECT_EQ(Balance(Hit(bank, "bank"), "coin"), 0);
+    EXPECT_EQ(Upload(client, {{1, true, "coin", 1}}).code, 400) << "coin is no longer a currency";
+}
+
 TEST_F(EconomyTest, AppliesEachMutationOnceAndOnlyAboveTheStoredIndex) {
     NimboTestClient client = Registered();
     const Answer first = Upload(client, {{1, true, "coin", -5}, {2, false, "helmet", 1}});
