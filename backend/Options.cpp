@@ -68,7 +68,7 @@ std::string UsageText() {
            "                    same file for every server of one database\n"
            "  --settings FILE   settings document (default <assets>/Configs/GameSettings.json; while that\n"
            "                    file is absent a minimal document built in is served)\n"
-           "  --content DIR     content folder: cross_promotion.json, media/ served at /content/\n"
+           "  --content DIR     content folder: cross_promotion.json, economy.json, media/ served at /content/\n"
            "                    (default $XDG_DATA_HOME/nimbo-server/content)\n"
            "  --cert F --key F  serve HTTPS with this certificate chain and private key (PEM)\n"
            "  --admin-token T   enable the /admin/ routes (loopback only, header X-Admin-Token);\n"

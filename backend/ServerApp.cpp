@@ -16,6 +16,7 @@
 #include "backend/Handlers/AdminHandler.h"
 #include "backend/Handlers/AnalyticsHandler.h"
 #include "backend/Handlers/CrossPromotionHandler.h"
+#include "backend/Handlers/EconomyHandler.h"
 #include "backend/Handlers/GdprHandler.h"
 #include "backend/Handlers/OpsHandler.h"
 #include "backend/Handlers/SettingsHandler.h"
@@ -36,10 +37,6 @@
 
 namespace Nimbo {
 namespace {
-
-// The economy endpoints: answered 404 until the server offers them.
-const char* const UNAVAILABLE_ENDPOINTS[] = {"bank", "currencies", "inventory-items", "inventory", "products",
-                                             "partial-online-data"};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "nimbo-server: %s\n", message.c_str());
@@ -71,6 +68,7 @@ int RunServer(Options options) {
     ConsentStore consents(*database);
     AnalyticsStore analytics(*database);
     RecordStore records(*database);
+    EconomyStore economyStore(*database);
     auto auth = Auth::Open(options.secret, players, error);
     if (!auth) return Fail(error);
 
@@ -79,6 +77,8 @@ int RunServer(Options options) {
     if (!settings.Load(now, error)) return Fail(error);
     CrossPromotionHandler crossPromotion(records, options.content);
     if (!crossPromotion.Load(now, error)) return Fail(error);
+    EconomyHandler economy(records, economyStore, options.content);
+    if (!economy.Load(now, error)) return Fail(error);
     UsersHandler users(players, consents, *auth);
     GdprHandler gdpr(consents);
     AnalyticsHandler analyticsHandler(analytics);
@@ -100,20 +100,26 @@ int RunServer(Options options) {
     router.Add("GET", "cross-promotion", Access::Player, [&](const ApiRequest& r) { return crossPromotion.Get(r); });
     router.Add("PUT", "gdpr", Access::Player, [&](const ApiRequest& r) { return gdpr.Put(r); });
     router.Add("POST", "analytics_events", Access::Player, [&](const ApiRequest& r) { return analyticsHandler.Post(r); });
-    for (const char* endpoint : UNAVAILABLE_ENDPOINTS) router.AddUnavailable(endpoint);
+    router.Add("GET", "products", Access::Player, [&](const ApiRequest& r) { return economy.GetProducts(r); });
+    router.Add("GET", "currencies", Access::Player, [&](const ApiRequest& r) { return economy.GetCurrencies(r); });
+    router.Add("GET", "inventory-items", Access::Player, [&](const ApiRequest& r) { return economy.GetInventoryItems(r); });
+    router.Add("GET", "bank", Access::Player, [&](const ApiRequest& r) { return economy.GetBank(r); });
+    router.Add("GET", "inventory", Access::Player, [&](const ApiRequest& r) { return economy.GetInventory(r); });
+    router.Add("POST", "partial-online-data", Access::Player,
+               [&](const ApiRequest& r) { return economy.PostPartialOnlineData(r); });
 
     std::unique_ptr<AdminHandler> admin;
     if (!options.adminToken.empty()) {
         admin = std::make_unique<AdminHandler>(
-            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion, *auth, *database});
+            options.adminToken, AdminHandler::Parts{faults, players, consents, analytics, settings, crossPromotion, *auth, *database, &economy});
         router.SetAdmin([&admin](const HttpRequest& r) { return admin->Handle(r); });
     }
 
     std::vector<std::string> endpoints{"admin", "content", "healthz", "readyz", "metrics"};
-    for (const char* endpoint : {"users", "games-settings", "cross-promotion", "gdpr", "analytics_events"}) {
+    for (const char* endpoint : {"users", "games-settings", "cross-promotion", "gdpr", "analytics_events", "bank",
+                                 "currencies", "inventory-items", "inventory", "products", "partial-online-data"}) {
         endpoints.emplace_back(endpoint);
     }
-    for (const char* endpoint : UNAVAILABLE_ENDPOINTS) endpoints.emplace_back(endpoint);
     Metrics metrics(endpoints);
     OpsHandler ops({metrics, *database, players, options.adminToken});
 

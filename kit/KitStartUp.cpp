@@ -9,6 +9,7 @@
 #include "game_settings/GameSettingsStartUp.h"
 #include "haptics/HapticsStartUp.h"
 #include "localisation/LocalisationStartUp.h"
+#include "market/MarketStartUp.h"
 #include "rating/RatingStartUp.h"
 #include "server/ServerStartUp.h"
 
@@ -22,6 +23,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDGameSettings::AddStartUpSteps(table);
 
     ZDAnalytics::Analytics::AddStartUpSteps(table);
+
+    ZDMarket::AddStartUpSteps(table);
 
     ZDRating::Rating::AddStartUpSteps(table);
 

@@ -1,5 +1,7 @@
 #include "backend/Handlers/AdminHandler.h"
 
+#include "backend/Handlers/EconomyHandler.h"
+
 #include "backend/Envelope.h"
 #include "backend/Handlers/AdminAnalyticsEvents.h"
 #include "backend/Handlers/GdprHandler.h"
@@ -121,7 +123,9 @@ HttpResponse AdminHandler::SetConsent(const HttpRequest& request) {
 HttpResponse AdminHandler::Reload() {
     const int64_t now = Engine::Clock::NowMs();
     std::string error;
-    if (!m_parts.settings.Reload(now, error) || !m_parts.crossPromotion.Reload(now, error)) return Envelope::ErrorResponse(500, error);
+    if (!m_parts.settings.Reload(now, error) || !m_parts.crossPromotion.Reload(now, error) ||
+        (m_parts.economy && !m_parts.economy->Reload(now, error)))
+        return Envelope::ErrorResponse(500, error);
     return Ok({});
 }
 

@@ -35,6 +35,8 @@
 
 namespace Nimbo {
 
+class EconomyHandler;
+
 /// The admin routes.
 class AdminHandler {
 public:
@@ -48,6 +50,7 @@ public:
         CrossPromotionHandler& crossPromotion;
         Auth& auth;
         Database& database;
+        EconomyHandler* economy = nullptr;  ///< reloaded with the other content when set
     };
 
     /// `token`: the admin token (not empty).

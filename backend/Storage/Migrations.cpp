@@ -181,6 +181,67 @@ CREATE TABLE applied_writes (
 );
 CREATE INDEX analytics_events_by_player ON analytics_events (player_id);
 )sql"},
+    // 3: the economy. One account row per player and record ("bank", "base_inventory",
+    // "mutation_history_data") with its identity and times (the history row also holds the highest applied
+    // mutation index), the balances of the bank and the inventory, and the log of applied mutations, whose key
+    // (player, mutation index) lets each mutation be applied once however many copies arrive.
+    {
+        R"sql(
+CREATE TABLE economy_accounts (
+    player_id      TEXT NOT NULL,
+    object_type    TEXT NOT NULL,
+    object_id      TEXT NOT NULL UNIQUE,
+    mutation_index INTEGER NOT NULL DEFAULT 0,
+    created_on     INTEGER NOT NULL,
+    updated_on     INTEGER NOT NULL,
+    PRIMARY KEY (player_id, object_type)
+) WITHOUT ROWID;
+CREATE TABLE economy_balances (
+    player_id   TEXT NOT NULL,
+    object_type TEXT NOT NULL,
+    code        TEXT NOT NULL,
+    amount      INTEGER NOT NULL,
+    PRIMARY KEY (player_id, object_type, code)
+) WITHOUT ROWID;
+CREATE TABLE mutation_log (
+    player_id      TEXT NOT NULL,
+    mutation_index INTEGER NOT NULL,
+    object_type    TEXT NOT NULL,
+    code           TEXT NOT NULL,
+    amount         INTEGER NOT NULL,
+    description    TEXT NOT NULL,
+    applied_on     INTEGER NOT NULL,
+    PRIMARY KEY (player_id, mutation_index)
+) WITHOUT ROWID;
+)sql",
+        R"sql(
+CREATE TABLE economy_accounts (
+    player_id      TEXT NOT NULL,
+    object_type    TEXT NOT NULL,
+    object_id      TEXT NOT NULL UNIQUE,
+    mutation_index BIGINT NOT NULL DEFAULT 0,
+    created_on     BIGINT NOT NULL,
+    updated_on     BIGINT NOT NULL,
+    PRIMARY KEY (player_id, object_type)
+);
+CREATE TABLE economy_balances (
+    player_id   TEXT NOT NULL,
+    object_type TEXT NOT NULL,
+    code        TEXT NOT NULL,
+    amount      BIGINT NOT NULL,
+    PRIMARY KEY (player_id, object_type, code)
+);
+CREATE TABLE mutation_log (
+    player_id      TEXT NOT NULL,
+    mutation_index BIGINT NOT NULL,
+    object_type    TEXT NOT NULL,
+    code           TEXT NOT NULL,
+    amount         BIGINT NOT NULL,
+    description    TEXT NOT NULL,
+    applied_on     BIGINT NOT NULL,
+    PRIMARY KEY (player_id, mutation_index)
+);
+)sql"},
 };
 
 }  // namespace

@@ -271,6 +271,9 @@ bool PlayerStore::Erase(const std::string& objectId) {
         "DELETE FROM analytics_events WHERE player_id = ?1",
         "DELETE FROM analytics_batches WHERE player_id = ?1",
         "DELETE FROM applied_writes WHERE player_id = ?1",
+        "DELETE FROM mutation_log WHERE player_id = ?1",
+        "DELETE FROM economy_balances WHERE player_id = ?1",
+        "DELETE FROM economy_accounts WHERE player_id = ?1",
         "DELETE FROM players WHERE object_id = ?1",
     };
     return m_database.Write(

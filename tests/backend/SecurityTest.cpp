@@ -152,19 +152,8 @@ TEST_F(SecurityTest, OversizedBodyIs413) {
     EXPECT_EQ(client.GetSelf().code, 200) << "the server keeps serving";
 }
 
-TEST_F(SecurityTest, EconomyEndpointsAre404ForNow) {
+TEST_F(SecurityTest, UnknownEndpointIs404) {
     NimboTestClient client = Registered();
-    for (const char* endpoint : {"bank", "currencies", "inventory-items", "inventory", "products"}) {
-        Call call;
-        call.endpoint = endpoint;
-        const Answer answer = client.Do(call);
-        EXPECT_EQ(answer.httpStatus, 404) << endpoint;
-        EXPECT_EQ(answer.code, 404) << endpoint;
-    }
-    Call partial;
-    partial.method = "POST";
-    partial.endpoint = "partial-online-data";
-    EXPECT_EQ(client.Do(partial).code, 404);
     Call unknown;
     unknown.endpoint = "no-such-endpoint";
     EXPECT_EQ(client.Do(unknown).code, 404);
