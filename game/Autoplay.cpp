@@ -41,6 +41,7 @@ namespace {
 namespace Names = GameScreens::Names;
 constexpr float STEP = 1.f / 60.f;
 constexpr int FRAMES_PER_TAP = 2;  // press, then release one frame later
+std::FILE* s_dropLog = nullptr;
 
 Engine::GameObject* FindActive(Engine::GameObject& root, const std::string& name) { return FindActiveByName(root, name); }
 
@@ -93,7 +94,7 @@ struct DropRecord {
 
 class Bot {
 public:
-    explicit Bot(std::FILE* out) : m_out(out) {
+    Bot(std::FILE* out, std::FILE* dropLog) : m_out(out), m_dropLog(dropLog) {
         GameplayEvents::GameStarted.Subscribe(this, [this] { OnGameStarted(); });
         GameplayEvents::SmashableHit.Subscribe(this, [this](bool destroyed, Smashable* smashable) { OnHit(destroyed, smashable); });
         GameplayEvents::RestartedGame.Subscribe(this, [this] { OnRestarted(); });
@@ -220,6 +221,11 @@ private:
     void HandleEarnings(Engine::GameObject& popup, EarningsButtons* block) {
         if (block == nullptr || block->HasFinished()) return;
         const std::uint64_t id = block->instanceId();
+        if (m_offerCountedOn != id &&
+            (FindActive(popup, Names::DOUBLE_BUTTON) != nullptr || FindActive(popup, Names::TRIPLE_BUTTON) != nullptr)) {
+            m_offerCountedOn = id;
+            ++m_rewardOffers;
+        }
         if (m_videoTriedOn != id) {
             for (auto [name, type] : {std::pair{Names::DOUBLE_BUTTON, ButtonTypePressed::DOUBLE},
                                       std::pair{Names::TRIPLE_BUTTON, ButtonTypePressed::TRIPLE}}) {
@@ -273,6 +279,7 @@ private:
             if (button->GetState() == UpgradeButton::State::VIDEO) {
                 if (AdsAvailable(AdLocations::REWARD_AD_UPGRADE) && Tap(object)) {
                     m_boughtThisVisit = true;
+                    ++m_upgradesBought;
                     return true;
                 }
                 continue;
@@ -286,7 +293,9 @@ private:
         }
         if (best == nullptr) return false;
         m_boughtThisVisit = true;
-        return Tap(best);
+        if (!Tap(best)) return false;
+        ++m_upgradesBought;
+        return true;
     }
 
     void OnGameStarted() {
@@ -324,16 +333,42 @@ private:
                      m_drop.indexAtPopup, MoneyHelper::Format(money - m_drop.moneyBefore).c_str(),
                      MoneyHelper::Format(money).c_str(), Levels().c_str());
         std::fflush(m_out);
+        if (m_dropLog != nullptr) WriteDropLine(money, shownHealth);
+    }
+
+    void WriteDropLine(int64_t money, int64_t shownHealth) {
+        UpgradeManager* upgrades = UpgradeManager::Instance();
+        std::string object;  // client ids are plain identifiers; escape anyway so the line stays JSON
+        for (char c : m_drop.object) {
+            if (c == '"' || c == '\\') object += '\\';
+            if (static_cast<unsigned char>(c) >= 0x20) object += c;
+        }
+        std::fprintf(m_dropLog,
+                     "{\"drop\":%d,\"object\":\"%s\",\"index\":%d,\"destroyed\":%s,\"damage\":%lld,\"health\":%lld,"
+                     "\"maxHealth\":%lld,\"earned\":%lld,\"money\":%lld,\"height\":%d,\"power\":%d,\"offline\":%d,"
+                     "\"upgradesBought\":%d,\"simulatedSeconds\":%.3f,\"interstitialsSeen\":%d,\"rewardVideosSeen\":%d,"
+                     "\"rewardOffers\":%d}\n",
+                     m_dropsDone, object.c_str(), m_drop.indexAtHit, m_drop.destroyed ? "true" : "false",
+                     static_cast<long long>(m_drop.healthBefore - m_drop.healthAfter), static_cast<long long>(shownHealth),
+                     static_cast<long long>(m_drop.maxHealth), static_cast<long long>(money - m_drop.moneyBefore),
+                     static_cast<long long>(money), upgrades->GetLevel(UpgradeType::HEIGHT),
+                     upgrades->GetLevel(UpgradeType::POWER), upgrades->GetLevel(UpgradeType::OFFLINE), m_upgradesBought,
+                     Engine::Time::unscaledTimeAsDouble(), InterstitialFlow::Shown(), RewardVideo::Watched(), m_rewardOffers);
+        std::fflush(m_dropLog);
     }
 
     std::FILE* m_out;
     Popups m_popups;
+    std::FILE* m_dropLog;
     DropRecord m_drop;
     std::string m_intro = "none";
     std::uint64_t m_visit = 0;
     std::uint64_t m_videoTriedOn = 0;
     std::uint64_t m_offlineSeen = 0;
     std::uint64_t m_rateActionOn = 0;  // the rating prompt whose store button was pressed
+    std::uint64_t m_offerCountedOn = 0;
+    int m_rewardOffers = 0;
+    int m_upgradesBought = 0;
     int m_waitFrames = 0;
     int m_dropsDone = 0;
     int m_destroyed = 0;
@@ -345,12 +380,14 @@ private:
 
 }  // namespace
 
+void Autoplay::SetDropLog(std::FILE* log) { s_dropLog = log; }
+
 int Autoplay::Run(Engine::App& app, int drops, std::FILE* out, const std::function<void()>& afterFrame) {
     const auto wallStart = std::chrono::steady_clock::now();
     // The wall clock follows the simulation, so cooldowns and time stamps repeat run to run.
     const int64_t clockStart = Engine::Clock::NowMs();
     Engine::Clock::SetFakeMs(clockStart);
-    Bot bot(out);
+    Bot bot(out, s_dropLog);
     int exitCode = 0;
     int framesAtLastDrop = Engine::Time::frameCount();
     int lastDrops = 0;

@@ -22,6 +22,12 @@
 //                          frames, simulated time)
 //   wall time             0.410 s
 //   wall speed            371 simulated seconds per wall second
+// With a drop log (--drop-log FILE) every drop also gives one JSON object on its own line there, for tools
+// (scripts/balance_report.py):
+//   {"drop":1,"object":"crate","index":0,"destroyed":false,"damage":12,"health":28,"maxHealth":40,
+//    "earned":12,"money":12,"height":1,"power":1,"offline":1,"upgradesBought":0,"simulatedSeconds":9.82,
+//    "interstitialsSeen":0,"rewardVideosSeen":0,"rewardOffers":0}
+// ("index" is the object index at the hit; the last four are counts since the start of the run).
 // Main thread.
 #include <cstdint>
 #include <cstdio>
@@ -45,4 +51,6 @@ public:
     /// `afterFrame` (optional) runs after every frame, before the bot looks at the screen (benchmarks
     /// sample per-frame costs there).
     static int Run(Engine::App& app, int drops, std::FILE* out = stdout, const std::function<void()>& afterFrame = {});
+    /// Where the next Run writes its JSON lines (null: none). The caller owns the file.
+    static void SetDropLog(std::FILE* log);
 };

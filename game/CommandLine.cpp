@@ -107,6 +107,18 @@ const std::vector<CommandLine::Flag>& CommandLine::Flags() {
              o.caFile = std::string(v);
              return std::nullopt;
          }},
+        {"--settings", "FILE", "play with the settings document FILE instead of the shipped one (backend settings are not asked for)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return Invalid("--settings", v, "a file path");
+             o.settingsFile = std::string(v);
+             return std::nullopt;
+         }},
+        {"--drop-log", "FILE", "with --autoplay: write one JSON object per drop to FILE (JSON lines)",
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) return Invalid("--drop-log", v, "a file path");
+             o.dropLog = std::string(v);
+             return std::nullopt;
+         }},
         {"--help", "", "show this help and exit",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.help = true; return std::nullopt; }},
         {"--version", "", "print the version and exit",

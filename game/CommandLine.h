@@ -25,6 +25,8 @@ struct GameOptions {
     std::string country;              ///< --country XX: the device's country code ("" = from the locale).
     std::string serverUrl;            ///< --server-url URL: the backend's base URL ("" = server.json or the local server).
     std::string caFile;               ///< --ca-file PATH: trust this CA bundle for HTTPS (a self-signed server).
+    std::string settingsFile;         ///< --settings FILE: play with this settings document instead of the shipped one.
+    std::string dropLog;              ///< --drop-log FILE: with --autoplay, one JSON object per drop in FILE.
     bool help = false;                ///< --help: print usage, exit 0.
     bool version = false;             ///< --version: print the version text, exit 0.
 };

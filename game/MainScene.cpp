@@ -24,6 +24,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/SettingsDocument.h"
 #include "game/GameContent.h"
 #include "game/GameAudio.h"
 #include "game/GameContentParts.h"
@@ -160,8 +161,8 @@ void BuildMainScene() {
     auto* backend = startUp->AddComponent<ZDServer::Server::ServerInterface>();
     backend->forceUpgradePopUpPath = ZDServer::UI::PopupForceUpgrade::PATH;
     backend->clientABTestsPath = "Configs/ClientABTests";
-    auto* settings =
-        startUp->AddComponent<ZDGameSettings::GameSettingsInterface>(ZDGameSettings::GameSettingsScriptable::Load());
+    auto* settings = startUp->AddComponent<ZDGameSettings::GameSettingsInterface>(SettingsDocument::ShippedOrOverride());
+    settings->SetKeepsShippedSettings(SettingsDocument::HasOverride());
     auto* audio = startUp->AddComponent<ZDAudio::AudioInterface>();
     ConfigureAudio(*audio);
     auto* rating = startUp->AddComponent<ZDRating::Rating::RatingInterface>();

@@ -1,7 +1,9 @@
 // bonkaroo: the game's entry point. Parses the command line, prepares the engine's process-wide
 // settings, loads the main scene and runs the frame loop until the frame budget is spent or a quit
 // arrives (SIGINT/SIGTERM or the game itself), then runs the quit order and exits 0.
-// Exit codes: 0 normal end, 1 the screenshot could not be written, 2 bad command line (or ad network script).
+// Exit codes: 0 normal end, 1 the screenshot could not be written, 2 bad command line (or ad network script,
+// or a settings document given with --settings that the game cannot play with, or a drop log that cannot
+// be written).
 #include <cstdio>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "game/GameContent.h"
 #include "game/ScriptedTaps.h"
 #include "platform/AdMediation.h"
+#include "game/SettingsDocument.h"
 #include "platform/DeviceLocation.h"
 #include "server/ServerSettings.h"
 #include "platform/NetworkSettings.h"
@@ -45,6 +48,22 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("bonkaroo %s\n", Engine::Application::Version().c_str());
         return 0;
+    }
+    if (!options.settingsFile.empty()) {
+        SettingsDocument::Result document = SettingsDocument::FromFile(options.settingsFile);
+        if (!document.ok()) {
+            std::fprintf(stderr, "bonkaroo: bad settings document %s\n", document.error.c_str());
+            return 2;
+        }
+        SettingsDocument::SetOverride(std::move(document.asset));
+    }
+    std::FILE* dropLog = nullptr;
+    if (!options.dropLog.empty()) {
+        dropLog = std::fopen(options.dropLog.c_str(), "w");
+        if (dropLog == nullptr) {
+            std::fprintf(stderr, "bonkaroo: cannot write the drop log %s\n", options.dropLog.c_str());
+            return 2;
+        }
     }
     if (options.log) Engine::Log::SetEnabled(true);
     if (options.seed) Engine::Random::Seed(*options.seed);
@@ -100,7 +119,9 @@ int main(int argc, char** argv) {
             screenshotWritten = true;
             app.RequestQuit();
         };
+        Autoplay::SetDropLog(dropLog);
         const int botCode = Autoplay::Run(app, *options.autoplay, stdout, afterFrame);
+        Autoplay::SetDropLog(nullptr);
         if (exitCode == 0) exitCode = botCode;
     } else if (options.frames && !options.taps.empty()) {
         ScriptedTaps taps(options.taps);
@@ -115,6 +136,7 @@ int main(int argc, char** argv) {
     }
     if (!options.screenshot.empty() && !screenshotWritten) writeScreenshot();
     app.Shutdown();
+    if (dropLog != nullptr) std::fclose(dropLog);
     Engine::Log::Write(Engine::LogSeverity::Message, "Game",
                        "bonkaroo ended after " + std::to_string(Engine::Time::frameCount()) + " frames");
     return exitCode;

@@ -39,8 +39,14 @@ public:
         return m_gameSettingsScriptable ? m_gameSettingsScriptable->gameSettings : nullptr;
     }
 
+    /// Makes the asset the run's only settings (no backend request, no stored answer taken).
+    void SetKeepsShippedSettings(bool keep) { m_keepShipped = keep; }
+    /// See SetKeepsShippedSettings.
+    bool KeepsShippedSettings() const override { return m_keepShipped; }
+
 private:
     std::shared_ptr<GameSettingsScriptable> m_gameSettingsScriptable;
+    bool m_keepShipped = false;
 };
 
 }  // namespace ZDGameSettings

@@ -37,12 +37,14 @@ std::shared_ptr<GameSettings> GameSettingsManager::GetGameSettings() {
 
 void GameSettingsManager::RequestGameSettings() {
     if (!m_server) return;  // not initialised: nothing to ask with
+    if (m_delegate && m_delegate->KeepsShippedSettings()) return;
     m_requestSent = true;
     m_server->GetGameSettings(m_hasSettings ? GAME_SETTINGS_REQUEST_CACHE_TIME : 0);
 }
 
 bool GameSettingsManager::Take(const std::shared_ptr<GameSettings>& record, const char* source) {
     if (!record) return false;
+    if (m_delegate && m_delegate->KeepsShippedSettings()) return false;
     if (!record->IsThisGame()) {
         Debugger::Warning(std::string("settings: the ") + source + " holds another game's document (\"" +
                               record->gameID + "\"); the current settings stay",

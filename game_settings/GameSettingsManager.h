@@ -33,6 +33,9 @@ public:
         virtual ~IDelegate() = default;
         /// The shipped record, or null when there is none.
         virtual std::shared_ptr<GameSettings> GetGameSettings() = 0;
+        /// True when the shipped record is the only one for this run (a designer's document given on the
+        /// command line): the manager then neither asks the backend nor takes a stored answer.
+        virtual bool KeepsShippedSettings() const { return false; }
     };
 
     /// ms between refreshes: a read later than this after the last success asks the backend again.

@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev rapidjson-dev libsimdjson-dev
   fonts-dejavu-core libgl1-mesa-dri libegl1 libegl-mesa0
   wrk nginx-light curl ca-certificates python3
+  python3-matplotlib chromium
 )
 
 missing=()

@@ -1,12 +1,14 @@
 // The game screen's template: the object's health bar and the action-replay banner at the top, clear of the
-// falling character in the middle of the view.
+// falling character in the middle of the view, and the floating damage number of the hit.
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/ScreenClips.h"
 #include "game/screens/ScreenWidgets.h"
+#include "ui/DamageNumber.h"
 #include "ui/GameScreen.h"
 #include "ui/ObjectHealthBar.h"
 
@@ -34,6 +36,11 @@ void BuildGameScreen(Engine::GameObject& root) {
     banner->gameObject().AddComponent<Engine::CanvasGroup>();
     AddLooks(banner->gameObject(), {{"Blink", Clips::Blink()}}, "Blink");
     screen->SetWidgets(&frame->gameObject(), &banner->gameObject());
+
+    // The hit's damage, placed at the impact by DamageNumber (anchored at the screen's bottom-left corner).
+    Engine::Text* damage = Label(Names::DAMAGE_NUMBER, root.transform(), {0.f, 0.f}, {0.f, 0.f}, {}, {420.f, 110.f},
+                                 {"", ""}, 84, Palette::Damage);
+    damage->gameObject().AddComponent<DamageNumber>()->SetText(damage);
 }
 
 }  // namespace GameScreens

@@ -27,6 +27,7 @@ inline constexpr const char* CLAPPER_BOARD = "ClapperBoard";          ///< the n
 inline constexpr const char* CLAPPER_BOARD_GOLD = "ClapperBoardGold"; ///< the bonus clapper board
 inline constexpr const char* HEALTH_BAR = "HealthBar";                ///< the game screen's health bar
 inline constexpr const char* ACTION_REPLAY = "ActionReplayBanner";    ///< the game screen's replay banner
+inline constexpr const char* DAMAGE_NUMBER = "DamageNumber";          ///< the game screen's floating damage number
 inline constexpr const char* DOUBLE_BUTTON = "DoubleButton";          ///< a reward popup's double button
 inline constexpr const char* TRIPLE_BUTTON = "TripleButton";          ///< a reward popup's triple button
 inline constexpr const char* COLLECT_BUTTON = "CollectButton";        ///< a reward popup's collect button

@@ -18,6 +18,7 @@
 #include "gameplay/DroppableContainer.h"
 #include "gameplay/staging/ActionReplay.h"
 #include "gameplay/staging/CameraController.h"
+#include "gameplay/staging/ImpactFeel.h"
 #include "gameplay/staging/CloudController.h"
 #include "gameplay/staging/CrowdLayer.h"
 #include "gameplay/staging/DayNightCycle.h"
@@ -178,6 +179,7 @@ void BuildStaging(Engine::GameObject& world) {
     }
     if (mainCamera != nullptr) {
         auto* controller = mainCamera->AddComponent<CameraController>();
+        mainCamera->AddComponent<ImpactFeel>();  // after the controller: its LateUpdate sees the staged place
         BuildSpeedLines(*mainCamera, *controller);
     } else {
         Warn("no main camera");
