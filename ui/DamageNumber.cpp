@@ -31,8 +31,7 @@ void DamageNumber::Start() {
 void DamageNumber::OnDestroy() { GameplayEvents::SmashableHit.Unsubscribe(this); }
 
 void DamageNumber::OnHit(Smashable* smashable) {
-    Engine::Text* text = m_text.Get();
-    Engine::RectTransform* rect = text ? text->rectTransform() : nullptr;
+    auto* rect = dynamic_cast<Engine::RectTransform*>(&transform());
     if (rect == nullptr) return;
     // Where the figure struck: its body (the droppable's root hangs back at the crane), else the object.
     Engine::Vector3 impact;
@@ -47,7 +46,8 @@ void DamageNumber::OnHit(Smashable* smashable) {
     const Engine::Vector3 screen = camera->WorldToScreenPoint(impact);
     const float scale = canvas && canvas->scaleFactor() > 0.f ? canvas->scaleFactor() : 1.f;
     m_start = {screen.x / scale, screen.y / scale};
-    text->SetText(Format(ImpactFeel::HitDamage()));
+    for (Engine::Text* text : {m_text.Get(), m_shadow.Get()})
+        if (text != nullptr) text->SetText(Format(ImpactFeel::HitDamage()));
     m_framesLeft = LIFE_FRAMES;
     gameObject().SetActive(true);
     rect->SetAnchoredPosition(m_start);
@@ -55,10 +55,10 @@ void DamageNumber::OnHit(Smashable* smashable) {
 
 void DamageNumber::Update() {
     if (m_framesLeft <= 0) return;
-    Engine::Text* text = m_text.Get();
     const float t = 1.f - static_cast<float>(m_framesLeft) / static_cast<float>(LIFE_FRAMES);
-    if (text != nullptr) {
-        if (Engine::RectTransform* rect = text->rectTransform()) rect->SetAnchoredPosition({m_start.x, m_start.y + RISE * t});
+    if (auto* rect = dynamic_cast<Engine::RectTransform*>(&transform())) rect->SetAnchoredPosition({m_start.x, m_start.y + RISE * t});
+    for (Engine::Text* text : {m_text.Get(), m_shadow.Get()}) {
+        if (text == nullptr) continue;
         Engine::Color color = text->color();
         color.a = std::clamp(2.f * (1.f - t), 0.f, 1.f);  // full for the first half, then fades out
         text->SetColor(color);

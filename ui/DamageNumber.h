@@ -15,14 +15,17 @@ class Text;
 }
 class Smashable;
 
-/// The game screen's damage number. Ownership: owned by its object (the text's object); refers to the text weakly.
+/// The game screen's damage number. Ownership: owned by its object; refers to its texts weakly.
 class DamageNumber : public Engine::Component {
 public:
     static constexpr int LIFE_FRAMES = 60;  ///< Frames the number stays.
     static constexpr float RISE = 120.f;    ///< Canvas units it rises over its life.
 
-    /// The text it writes (on this object).
-    void SetText(Engine::Text* text) { m_text = text; }
+    /// The texts it writes (children of this object's rect, which it moves): the number and its shadow.
+    void SetTexts(Engine::Text* value, Engine::Text* shadow) {
+        m_text = value;
+        m_shadow = shadow;
+    }
     /// The text of a hit of `damage`: "-" and the amount with thousands separators.
     static std::string Format(int64_t damage);
     /// Frames the number is still shown (0 when hidden).
@@ -41,6 +44,7 @@ private:
     void OnHit(Smashable* smashable);
 
     Engine::WeakRef<Engine::Text> m_text;
+    Engine::WeakRef<Engine::Text> m_shadow;
     Engine::Vector2 m_start;
     int m_framesLeft = 0;
 };

@@ -38,9 +38,10 @@ void BuildGameScreen(Engine::GameObject& root) {
     screen->SetWidgets(&frame->gameObject(), &banner->gameObject());
 
     // The hit's damage, placed at the impact by DamageNumber (anchored at the screen's bottom-left corner).
-    Engine::Text* damage = Label(Names::DAMAGE_NUMBER, root.transform(), {0.f, 0.f}, {0.f, 0.f}, {}, {420.f, 110.f},
-                                 {"", ""}, 84, Palette::Damage);
-    damage->gameObject().AddComponent<DamageNumber>()->SetText(damage);
+    Engine::RectTransform* damage = Rect(Names::DAMAGE_NUMBER, root.transform(), {0.f, 0.f}, {0.f, 0.f}, {}, {420.f, 110.f});
+    Engine::Text* shadow = Label("Shadow", *damage, {0.f, 0.f}, {1.f, 1.f}, {5.f, -5.f}, {}, {"", ""}, 84, Palette::DamageShadow);
+    Engine::Text* value = Label("Value", *damage, {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 84, Palette::Damage);
+    damage->gameObject().AddComponent<DamageNumber>()->SetTexts(value, shadow);
 }
 
 }  // namespace GameScreens

@@ -55,6 +55,19 @@ TEST(GameScreenshot, MidDropFrameShowsTheFallingFigureOverTheObject) {
     EXPECT_GT(drop.Share(0.2, 0.2, 0.9, 0.7, Red), 0.003) << "the character";
 }
 
+TEST(GameScreenshot, TheHitsDamageNumberAppearsOverTheObjectAndFades) {
+    // With seed 1 the figure strikes the crate between frames 242 and 248 (the number's life and fading are
+    // checked frame by frame in ImpactFeelTest).
+    BonkTest::TempFolder before, after;
+    const Picture a = Shoot(before, "--seed 1 --autoplay 1 --frames 240");
+    const Picture b = Shoot(after, "--seed 1 --autoplay 1 --frames 256");
+    ASSERT_TRUE(a.rgb && b.rgb) << "no screenshot written";
+    // The number's yellow, in the middle of the view around the object (clear of the crane on the left).
+    const auto number = [](const Picture& p) { return p.Share(0.35, 0.2, 0.85, 0.55, Yellow); };
+    EXPECT_LT(number(a), 0.002) << "no number before the hit";
+    EXPECT_GT(number(b), 0.004) << "the number after the hit";
+}
+
 TEST(GameScreenshot, TheSunsLightDoesNotFlipBetweenTwoConsecutiveFrames) {
     // The shipped day starts with the sun tilted past 90°, where a flip would show on every frame.
     BonkTest::TempFolder first, second;
