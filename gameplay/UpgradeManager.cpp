@@ -78,17 +78,22 @@ int64_t UpgradeManager::GetCost(UpgradeType type) const {
     return CostAtLevel(GetUpgradeSettingsForType(type).get(), GetLevel(type));
 }
 
-float UpgradeManager::GetBenefit(UpgradeType type) const {
+float UpgradeManager::GetBenefit(UpgradeType type) const { return BenefitWithOneMoreLevel(type, false); }
+
+float UpgradeManager::GetBenefitAfterUpgrade(UpgradeType type) const { return BenefitWithOneMoreLevel(type, true); }
+
+float UpgradeManager::BenefitWithOneMoreLevel(UpgradeType type, bool oneMore) const {
     const auto gameplay = Gameplay();
     if (!gameplay) return 0.f;
+    const auto level = [&](UpgradeType of) { return GetLevel(of) + (oneMore && of == type ? 1 : 0); };
     switch (type) {
         case UpgradeType::HEIGHT:
-            return LinearBenefitAtLevel(gameplay->heightUpgradeSettings.get(), GetLevel(UpgradeType::HEIGHT));
+            return LinearBenefitAtLevel(gameplay->heightUpgradeSettings.get(), level(UpgradeType::HEIGHT));
         case UpgradeType::POWER:
-            return PowerBenefitAtLevels(gameplay->powerUpgradeSettings.get(), GetLevel(UpgradeType::HEIGHT),
-                                        GetLevel(UpgradeType::POWER));
+            return PowerBenefitAtLevels(gameplay->powerUpgradeSettings.get(), level(UpgradeType::HEIGHT),
+                                        level(UpgradeType::POWER));
         case UpgradeType::OFFLINE:
-            return SquareBenefitAtLevel(gameplay->offlineEarningsUpgradeSettings.get(), GetLevel(UpgradeType::OFFLINE));
+            return SquareBenefitAtLevel(gameplay->offlineEarningsUpgradeSettings.get(), level(UpgradeType::OFFLINE));
     }
     return 0.f;
 }

@@ -57,6 +57,9 @@ public:
     int64_t GetCost(UpgradeType type) const;
     /// The benefit of `type` at its current level (0 without settings).
     float GetBenefit(UpgradeType type) const;
+    /// The benefit of `type` once it is one level higher (the other upgrades as they are): what its next
+    /// level would give, for the upgrade cards.
+    float GetBenefitAfterUpgrade(UpgradeType type) const;
     /// Crane sections at the current height level.
     float GetHeightBenifit() const { return GetBenefit(UpgradeType::HEIGHT); }
     /// Damage (and base earnings) of a hit at the current height and power levels.
@@ -109,6 +112,7 @@ public:
     void OnDestroy() override;
 
 private:
+    float BenefitWithOneMoreLevel(UpgradeType type, bool oneMore) const;
     void OnGameStarted();
 
     bool m_upgradedThisRun = false;

@@ -83,7 +83,27 @@ void UpgradeButton::Config(bool fromStartScreen) {
     }
     SetCostText();
     SetLevelText();
+    if (auto* gain = m_gain.Get()) gain->SetText(NextLevelGainText());
     UpdateAmbientHint();
+}
+
+void UpgradeButton::SetGainText(Engine::Text* gain) { m_gain = gain; }
+
+std::string UpgradeButton::NextLevelGainText() const {
+    UpgradeManager* upgrades = UpgradeManager::Instance();
+    if (upgrades->IsAtLevelCap(m_type)) return "";
+    const auto now = static_cast<int64_t>(upgrades->GetBenefit(m_type));
+    const auto next = static_cast<int64_t>(upgrades->GetBenefitAfterUpgrade(m_type));
+    switch (m_type) {
+        case UpgradeType::HEIGHT:
+            return Zandor::GetLocalisedText(next - now == 1 ? "UpgradeButtons.HeightGainOne" : "UpgradeButtons.HeightGain",
+                                            {std::to_string(next - now)});
+        case UpgradeType::POWER:
+            return Zandor::GetLocalisedText("UpgradeButtons.PowerGain", {std::to_string(next - now)});
+        case UpgradeType::OFFLINE:
+            return Zandor::GetLocalisedText("UpgradeButtons.OfflineGain", {MoneyHelper::Format(next)});
+    }
+    return "";
 }
 
 void UpgradeButton::SetCostText() {
@@ -100,6 +120,7 @@ void UpgradeButton::SetMaxLevelVisual() {
     const std::string max = Zandor::GetLocalisedText("UpgradeButtons.Max");
     if (auto* cost = m_cost.Get()) cost->SetText(max);
     if (auto* level = m_level.Get()) level->SetText(max);
+    if (auto* gain = m_gain.Get()) gain->SetText("");
     PlayLook(LOOK_GREYED_OUT);
     m_currentState = State::NORMAL;
 }

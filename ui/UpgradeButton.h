@@ -5,7 +5,8 @@
 // the upgrade when pressed. An upgrade that stayed out of reach on numberOfTimesUpgradeUnavailableBeforeOffer
 // start-screen visits (counted from the second visit after launch, under "times_upgrade_unavailable" + type
 // name) turns into a free upgrade paid by a reward video ("RewardVideo" look, state VIDEO). A capped upgrade
-// shows "UpgradeButtons.Max" in both texts and ignores presses. The small ambient hint shows while the
+// shows "UpgradeButtons.Max" in both texts and ignores presses. A gain text says what the next level gives
+// (the difference in damage or floors, the next money per minute away). The small ambient hint shows while the
 // upgrade is affordable and still at level 1.
 // Looks are the animation player's states "Normal", "GreyedOut", "RewardVideo"; "Upgrade-ButtonPress" plays
 // on a press. Main thread.
@@ -50,6 +51,11 @@ public:
     void SetWidgets(Engine::Text* cost, Engine::Text* level, std::string levelFormatKey, Engine::GameObject* ambientFTUE,
                     ZDCore::UIAnimator* anim);
 
+    /// The text telling what the next level gives (optional): "+N damage", "+1 floor", "→ $N/min".
+    void SetGainText(Engine::Text* gain);
+    /// What the next level gives, localised (see SetGainText); "" at the level cap.
+    std::string NextLevelGainText() const;
+
     /// Bound to the button's click (see the file comment).
     void OnButtonPress();
     /// The button's upgrade.
@@ -92,6 +98,7 @@ private:
     UpgradeType m_type;
     Engine::WeakRef<Engine::Text> m_cost;
     Engine::WeakRef<Engine::Text> m_level;
+    Engine::WeakRef<Engine::Text> m_gain;
     std::string m_levelStringFormatLocalKey = "UpgradeButtons.Level";
     Engine::WeakRef<Engine::GameObject> m_ambientFTUE;
     Engine::WeakRef<ZDCore::UIAnimator> m_anim;

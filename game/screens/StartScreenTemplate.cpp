@@ -46,7 +46,8 @@ UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, c
     control->onClick().AddListener(Call<UpgradeButton>(button, &UpgradeButton::OnButtonPress));
     Engine::RectTransform& rect = *image->rectTransform();
     Label("Title", rect, {0.f, 1.f}, {1.f, 1.f}, {0.f, -30.f}, {-16.f, 50.f}, {titleKey, titleFallback}, 28);
-    Engine::Text* level = Label("Level", rect, CENTER, CENTER, {0.f, 5.f}, {200.f, 50.f}, {"", ""}, 30);
+    Engine::Text* level = Label("Level", rect, CENTER, CENTER, {0.f, 14.f}, {200.f, 40.f}, {"", ""}, 30);
+    Engine::Text* gain = Label("Gain", rect, CENTER, CENTER, {0.f, -24.f}, {200.f, 28.f}, {"", ""}, 22, Palette::Gain);
     Engine::Text* cost = Label("Cost", rect, {0.f, 0.f}, {1.f, 0.f}, {0.f, 35.f}, {-16.f, 56.f}, {"", ""}, 34);
     // White: the video look turns the button itself purple.
     Engine::Image* icon = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {40.f, 40.f}, Palette::VideoBadge);
@@ -60,6 +61,7 @@ UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, c
                                                   {UpgradeButton::LOOK_REWARD_VIDEO, Clips::UpgradeLook(UpgradeButton::LOOK_REWARD_VIDEO)},
                                                   {UpgradeButton::ANIM_PRESS, Clips::UpgradePress()}});
     button->SetWidgets(cost, level, levelKey, &hint->gameObject(), looks);
+    button->SetGainText(gain);
     return button;
 }
 
