@@ -7,6 +7,8 @@
 #include "engine/Random.h"
 #include "engine/ui/Text.h"
 #include "gameplay/GameScreenManager.h"
+#include "gameplay/ObjectManager.h"
+#include "ui/Celebration.h"
 #include "gameplay/GameSounds.h"
 #include "gameplay/GameplayEvents.h"
 #include "gameplay/MoneyHelper.h"
@@ -40,7 +42,11 @@ void PopUpObjectDestroyed::Configure(int64_t amount, bool objectDestroyed) {
         });
     }
     if (auto* anim = m_anim.Get()) anim->PlayAnimation(objectDestroyed ? INTRO_DESTROYED : INTRO_GOOD_HIT);
+    if (Celebration* celebration = m_celebration.Get(); celebration && objectDestroyed)
+        celebration->Play(Zandor::GetLocalisedText(ObjectManager::Instance()->GetSmashableNameKey()));
 }
+
+void PopUpObjectDestroyed::SetCelebration(Celebration* celebration) { m_celebration = celebration; }
 
 void PopUpObjectDestroyed::Start() {
     GameSounds::PlayOneShot(GameSounds::Role("WinSFX"), 1.f, GameSounds::CHANNEL_SFX, 1.f);

@@ -19,6 +19,7 @@ class Text;
 namespace ZDCore {
 class UIAnimator;
 }
+class Celebration;
 class ObjectDestroyedEarningsButtons;
 
 /// The object-destroyed popup. Ownership: owned by its object (a root popup); refers to its widgets weakly.
@@ -39,7 +40,10 @@ public:
     /// Sets the widgets (template builders).
     void SetWidgets(ObjectDestroyedEarningsButtons* earningsButtons, Engine::Text* amountText,
                     Engine::Text* goodHitHeader, ZDCore::UIAnimator* anim);
-    /// Shows `amount` earned by a hit that did (or did not) destroy the object.
+    /// The cheer played when the popup opens for a destroyed object (optional).
+    void SetCelebration(Celebration* celebration);
+    /// Shows `amount` earned by a hit that did (or did not) destroy the object; for a destroyed object the
+    /// cheer plays with the next object's name (the progression has advanced by now).
     void Configure(int64_t amount, bool objectDestroyed);
     /// Called by the popup's clips: the amount doubles (text and buttons follow).
     void AnimEventDoubleMoney();
@@ -59,6 +63,7 @@ private:
     Engine::WeakRef<Engine::Text> m_amountText;
     Engine::WeakRef<Engine::Text> m_goodHitHeader;
     Engine::WeakRef<ZDCore::UIAnimator> m_anim;
+    Engine::WeakRef<Celebration> m_celebration;
     int64_t m_amountToGive = 0;
     bool m_restarted = false;
 };

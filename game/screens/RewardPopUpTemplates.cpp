@@ -1,5 +1,9 @@
 // The two reward popups' templates: a panel with the heading, the amount, and the earnings block (the video
 // offer above the collect button, which appears later).
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "core/ui/DefaultPopUps.h"
 #include "core/ui/PopUpBase.h"
 #include "core/ui/UIAnimator.h"
@@ -12,6 +16,7 @@
 #include "game/screens/GameScreens.h"
 #include "game/screens/ScreenClips.h"
 #include "game/screens/ScreenWidgets.h"
+#include "ui/Celebration.h"
 #include "ui/EarningsButtons.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
@@ -83,6 +88,22 @@ void BuildObjectDestroyedPopUp(Engine::GameObject& root) {
     Engine::Text* amount = Label("Amount", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -260.f}, {-40.f, 100.f}, {"", ""}, 72);
     auto* block = BuildEarningsBlock<ObjectDestroyedEarningsButtons>(*panel);
     popup->SetWidgets(block, amount, header, root.GetComponent<ZDCore::UIAnimator>());
+
+    // The cheer of a destroyed object: the next object's name under the header, and confetti over the panel
+    // bursting from behind the header.
+    Engine::Text* next = Label(Names::NEXT_OBJECT, *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -122.f}, {-40.f, 40.f}, {"", ""}, 30,
+                               Palette::Gain);
+    constexpr Engine::Color PARTY[] = {Palette::Gold, {0.95f, 0.25f, 0.45f, 1.f}, {0.25f, 0.75f, 0.95f, 1.f},
+                                       {0.45f, 0.9f, 0.35f, 1.f}, {0.75f, 0.4f, 0.95f, 1.f}, {1.f, 0.55f, 0.15f, 1.f}};
+    std::vector<Engine::Image*> pieces;
+    Engine::RectTransform* confetti = Stretch(Names::CONFETTI, root.transform());
+    const Engine::Vector2 burst{0.f, 0.5f * PANEL_SIZE.y - 90.f};
+    for (int i = 0; i < Celebration::CONFETTI_PIECES; ++i)
+        pieces.push_back(Picture("Piece" + std::to_string(i), *confetti, {0.5f, 0.5f}, {0.5f, 0.5f}, burst, {14.f, 22.f},
+                                 PARTY[i % std::size(PARTY)]));
+    auto* celebration = root.AddComponent<Celebration>();
+    celebration->SetWidgets(std::move(pieces), next);
+    popup->SetCelebration(celebration);
 }
 
 void BuildOfflineEarningsPopUp(Engine::GameObject& root) {
