@@ -73,7 +73,8 @@ void BuildCameras() {
     main->transform().SetRotation(Engine::Quaternion::LookRotation(Vector3{0.f, 6.f, 0.f} - position));
     main->AddComponent<Engine::Camera>()->SetFieldOfView(55.f);
     // Replay cameras (switched on one after another by the action replay).
-    const Vector3 replayAt[] = {{3.5f, 1.2f, -4.5f}, {-4.5f, 2.5f, 3.5f}};
+    // Both on the side away from the crane (its tower stands at x = -3), so no replay looks through it.
+    const Vector3 replayAt[] = {{3.5f, 1.2f, -4.5f}, {4.5f, 2.5f, 3.5f}};
     for (int i = 0; i < 2; ++i) {
         Engine::GameObject* replay = Engine::GameObject::Create("ReplayCamera" + std::to_string(i + 1));
         replay->transform().SetPosition(replayAt[i]);
