@@ -353,7 +353,7 @@ private:
                      static_cast<long long>(m_drop.maxHealth), static_cast<long long>(money - m_drop.moneyBefore),
                      static_cast<long long>(money), upgrades->GetLevel(UpgradeType::HEIGHT),
                      upgrades->GetLevel(UpgradeType::POWER), upgrades->GetLevel(UpgradeType::OFFLINE), m_upgradesBought,
-                     Engine::Time::unscaledTimeAsDouble(), InterstitialFlow::Shown(), RewardVideo::Watched(), m_rewardOffers);
+                     Engine::Time::unscaledTimeAsDouble(), m_interstitialsSeen, m_rewardVideosSeen, m_rewardOffers);
         std::fflush(m_dropLog);
     }
 
