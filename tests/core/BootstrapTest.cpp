@@ -37,7 +37,7 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker",
                                         "DeviceSettingsManager", "LocalPushNotification", "CoreUI",
                                         "NetworkSettingsManager", "CoreUmbrella", "Server", "Localisation",
-                                        "GameSettings", "Analytics", "Ads", "Market", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
+                                        "GameSettings", "Analytics", "Ads", "GDPR", "Market", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
     Engine::Log::SetEnabled(true);
     ::testing::internal::CaptureStderr();
     MainScene scene = BuildMainScene();
