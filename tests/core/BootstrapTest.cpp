@@ -55,7 +55,7 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(u.Core()->GetSaveDataManager(), scene.bootstrap->GetSaveDataManager());
     EXPECT_EQ(u.Core()->GetUseStats(), scene.bootstrap->GetUseStatsManager());
     EXPECT_EQ(u.Core()->GetDeviceSettingsManager(), scene.bootstrap->GetDeviceSettingsManager());
-    EXPECT_EQ(u.GDPR(), nullptr);  // later services' slots stay empty
+    EXPECT_EQ(u.CrossPromotion(), nullptr);  // slots of services not in this build stay empty
     ASSERT_NE(u.Ads(), nullptr);
     EXPECT_NE(u.Ads()->GetAdsManager(), nullptr);
     ASSERT_NE(u.Server(), nullptr);
