@@ -1,5 +1,7 @@
 #include "gdpr/PopUpGDPR.h"
 
+#include <algorithm>
+
 #include "core/AnalyticsParam.h"
 #include "core/Umbrella.h"
 #include "engine/Application.h"
@@ -15,8 +17,10 @@
 namespace ZDGDPR::UI {
 namespace {
 
-// A copy of `style` (font, size, colour, alignment) under `parent`, showing `text`.
-Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, const std::string& name, const std::string& text) {
+// A copy of `style` (font, size, colour, alignment) under `parent`, showing `text`: a full-width row of the
+// style's height, the `row`-th from the top of the group.
+Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, const std::string& name, const std::string& text,
+                       int row) {
     Engine::GameObject* o = Engine::GameObject::CreateWith<Engine::RectTransform>(name, &parent);
     auto* copy = o->AddComponent<Engine::Text>();
     copy->SetFont(style.font());
@@ -24,8 +28,12 @@ Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, con
     copy->SetColor(style.color());
     copy->SetAlignment(style.alignment());
     copy->SetText(text);
-    if (const Engine::RectTransform* from = style.rectTransform())
-        static_cast<Engine::RectTransform&>(o->transform()).SetSizeDelta(from->sizeDelta());
+    auto& rect = static_cast<Engine::RectTransform&>(o->transform());
+    const float height = style.rectTransform() != nullptr ? std::max(40.f, style.rectTransform()->sizeDelta().y * 0.8f) : 60.f;
+    rect.SetAnchors({0.f, 1.f}, {1.f, 1.f});
+    rect.SetPivot({0.5f, 1.f});
+    rect.SetSizeDelta({0.f, height});
+    rect.SetAnchoredPosition({0.f, -height * static_cast<float>(row)});
     return copy;
 }
 
@@ -72,7 +80,8 @@ void PopUpGDPR::Configure(const GDPR::GDPRData& data, GDPR::GDPRManager* manager
             if (paragraphs++ == 0 || body == nullptr || !m_textGroup) {
                 if (body != nullptr) body->SetText(Localised(entry.bodyKey));
             } else {
-                Engine::Text* copy = CopyText(*body, *m_textGroup.Get(), "Body" + std::to_string(i), Localised(entry.bodyKey));
+                Engine::Text* copy = CopyText(*body, *m_textGroup.Get(), "Body" + std::to_string(i), Localised(entry.bodyKey),
+                                             static_cast<int>(m_copies.size()) - 1);
                 m_copies.emplace_back(&copy->gameObject());
             }
         }
@@ -93,7 +102,8 @@ void PopUpGDPR::Configure(const GDPR::GDPRData& data, GDPR::GDPRManager* manager
                     button->onClick().AddListener(press);
                 }
             } else {
-                Engine::Text* copy = CopyText(*linkText, *m_textGroup.Get(), "Link" + std::to_string(i), Localised(entry.linkKey));
+                Engine::Text* copy = CopyText(*linkText, *m_textGroup.Get(), "Link" + std::to_string(i), Localised(entry.linkKey),
+                                             static_cast<int>(m_copies.size()) - 1);
                 copy->gameObject().AddComponent<Engine::Button>()->onClick().AddListener(press);
                 m_copies.emplace_back(&copy->gameObject());
             }

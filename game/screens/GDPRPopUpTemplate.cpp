@@ -18,9 +18,9 @@ namespace {
 constexpr Engine::Vector2 TOP{0.5f, 1.f};
 constexpr Engine::Vector2 BOTTOM{0.5f, 0.f};
 
-Engine::Text* ButtonLabel(Engine::Button& button, const char* text, int size) {
+Engine::Text* ButtonLabel(Engine::Button& button, const ZDCore::PopUpText& text, int size) {
     return Label("Label", *button.gameObject().GetComponent<Engine::Image>()->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {},
-                 {}, {"", text}, size);
+                 {}, text, size);
 }
 }  // namespace
 
@@ -35,7 +35,7 @@ void BuildGDPRPopUp(Engine::GameObject& root) {
     w.body = Label("Body", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -170.f}, {-60.f, 120.f}, {"", ""}, 28);
     Engine::Button* link = ButtonAt("GdprLink", *panel, TOP, TOP, {0.f, -260.f}, {420.f, 56.f}, Palette::Grey, {});
     w.linkButton = link;
-    w.linkText = ButtonLabel(*link, "", 26);
+    w.linkText = ButtonLabel(*link, {"", ""}, 26);
     w.textGroup = Rect("TextGroup", *panel, {0.f, 1.f}, {1.f, 1.f}, {0.f, -380.f}, {-60.f, 160.f});
 
     Engine::RectTransform* accept = Rect("AcceptGroup", *panel, {0.f, 0.f}, {1.f, 0.f}, {0.f, 330.f}, {0.f, 300.f});
@@ -49,20 +49,20 @@ void BuildGDPRPopUp(Engine::GameObject& root) {
     w.okButton = ButtonAt(Names::GDPR_ACCEPT, *accept, TOP, TOP, {0.f, -160.f}, {420.f, 100.f}, Palette::Green, [ref] {
         if (PopUpGDPR* p = ref.Get()) p->OnAgreePressed(true);
     });
-    w.okText = ButtonLabel(*w.okButton, "", 36);
+    w.okText = ButtonLabel(*w.okButton, {"", ""}, 36);
     w.okText->SetColor({0.75f, 0.75f, 0.75f, 1.f});
     w.acceptGroup = &accept->gameObject();
 
     w.noThanks = &ButtonAt(Names::GDPR_NO_THANKS, *panel, BOTTOM, BOTTOM, {0.f, 130.f}, {300.f, 70.f}, Palette::Orange, [ref] {
                       if (PopUpGDPR* p = ref.Get()) p->OnAgreePressed(false);
                   })->gameObject();
-    ButtonLabel(*w.noThanks->GetComponent<Engine::Button>(), "", 28)->SetText("");
+    ButtonLabel(*w.noThanks->GetComponent<Engine::Button>(), {"GDPR.NoThanks", "No thanks"}, 28);
     w.footer = Label("Footer", *panel, {0.f, 0.f}, {1.f, 0.f}, {0.f, 50.f}, {-60.f, 70.f}, {"", ""}, 22);
 
     Engine::RectTransform* revoke = Rect("RevokeGroup", *panel, {0.f, 0.f}, {1.f, 0.f}, {0.f, 200.f}, {0.f, 200.f});
     Engine::Button* close = ButtonAt(Names::GDPR_REVOKE_CLOSE, *revoke, TOP, TOP, {0.f, -60.f}, {300.f, 100.f},
                                      Palette::Green, Call(static_cast<ZDCore::PopUpBase*>(popup), &ZDCore::PopUpBase::OnClosedPopUpPressed));
-    ButtonLabel(*close, "OK", 36);
+    ButtonLabel(*close, {"", "OK"}, 36);
     w.revokeGroup = &revoke->gameObject();
     popup->SetWidgets(w);
 }
