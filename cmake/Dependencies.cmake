@@ -16,6 +16,8 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # Boost.Beast and Boost.Asio, header-only: the HTTP front (backend/HttpServer.cpp) is their one user.
 find_package(Boost 1.74 REQUIRED)
+# Promotion videos: demuxing, decoding and the conversion to RGBA.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 if(BONK_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
   include(GoogleTest)

@@ -142,6 +142,14 @@ bool Application::InternetReachable() { return g_reachable.load(); }
 
 void Application::SetInternetReachable(bool reachable) { g_reachable.store(reachable); }
 
+namespace {
+std::atomic<bool> g_adTracking{true};
+}  // namespace
+
+bool Application::AdvertisingTrackingEnabled() { return g_adTracking.load(); }
+
+void Application::SetAdvertisingTrackingEnabled(bool enabled) { g_adTracking.store(enabled); }
+
 void Application::OpenURL(const std::string& url) {
     std::function<void(const std::string&)> handler;
     {

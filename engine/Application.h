@@ -36,6 +36,12 @@ public:
     /// Sets the reachability answer (tests and the headless bot simulate going offline with it).
     static void SetInternetReachable(bool reachable);
 
+    /// The device's ad-tracking switch (the operating system's "limit ad tracking" turned round). Default
+    /// true: a desktop has no such switch.
+    static bool AdvertisingTrackingEnabled();
+    /// Sets the ad-tracking answer (tests, the --no-ad-tracking flag).
+    static void SetAdvertisingTrackingEnabled(bool enabled);
+
     /// Opens `url` in the desktop's browser: runs `xdg-open url` directly (fork/exec, never through a
     /// shell, so the URL cannot become a command) when a display exists; without one the URL is only
     /// logged. Returns at once; never blocks on the browser. Main thread.

@@ -29,6 +29,7 @@
 #include "ui/AdLocations.h"
 #include "ui/EarningsButtons.h"
 #include "game/ScriptedTaps.h"
+#include "gdpr/PopUpGDPR.h"
 #include "rating/RatePopUp.h"
 #include "ui/PopUpObjectDestroyed.h"
 #include "ui/PopUpOfflineEarnings.h"
@@ -175,6 +176,7 @@ private:
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
         RefreshPopups();
+        if (HandleConsent()) return true;
         if (HandleRatingPrompt()) return true;
         if (auto* popup = m_popups.destroyed.Get()) {
             if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
@@ -195,6 +197,19 @@ private:
             if (popup != nullptr && !popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
         }
         return false;
+    }
+
+    /// The consent popup: the tick, OK, then the close button of the revoke view. A player says yes once
+    /// and the run goes on. True when it tapped.
+    bool HandleConsent() {
+        auto* consent = Engine::FindObjectOfType<ZDGDPR::UI::PopUpGDPR>();
+        if (consent == nullptr || consent->IsClosing()) return false;
+        if (consent->Agreed()) return Tap(FindActive(consent->gameObject(), Names::GDPR_REVOKE_CLOSE));
+        if (Tap(FindActive(consent->gameObject(), Names::GDPR_ACCEPT))) {
+            std::fprintf(m_out, "consent: popup answered (agreed)\n");
+            return true;
+        }
+        return Tap(FindActive(consent->gameObject(), Names::GDPR_TICK));
     }
 
     /// The rating prompt: five stars, then the store button (the prompt closes itself when no pause follows).

@@ -42,11 +42,28 @@
 #include "gameplay/SimpleBank.h"
 #include "gameplay/SmashableContainer.h"
 #include "gameplay/UpgradeManager.h"
+#include "gdpr/GDPRInterface.h"
 #include "rating/RatingInterface.h"
 
 namespace GameContent {
 
 namespace {
+
+// The consent texts the popup shows (keys of the "GDPR" section of the language files). The version is the
+// popup consent's id: a new text gets a new version, and players are asked again.
+ZDGDPR::GDPR::GDPRData ConsentTexts() {
+    ZDGDPR::GDPR::GDPRData data;
+    data.titleKey = "GDPR.Title";
+    data.footerKey = "GDPR.Footer";
+    data.acceptButton = "GDPR.Accept";
+    data.revokeConsentAndroidKey = "GDPR.RevokeAndroid";
+    data.revokeConsentIosKey = "GDPR.RevokeIos";
+    data.bodyLinks = {{"GDPR.Body1", "GDPR.LinkPrivacy", "https://www.bonkaroo.example/privacy"},
+                      {"GDPR.Body2", "GDPR.LinkTerms", "https://www.bonkaroo.example/terms"}};
+    data.version = "1.0";
+    data.privacyPolicyVersion = "1.0";
+    return data;
+}
 
 using Engine::PrimitiveType;
 using Engine::Vector3;
@@ -168,6 +185,9 @@ void BuildMainScene() {
     ConfigureAudio(*audio);
     auto* rating = startUp->AddComponent<ZDRating::Rating::RatingInterface>();
     rating->SetRatingPopUpPath(GameScreens::RATE_POPUP_PATH);
+    auto* consent = startUp->AddComponent<ZDGDPR::GDPR::GDPRInterface>();
+    consent->SetGDPRData(ConsentTexts());
+    consent->SetGDPRPopUpPath(GameScreens::GDPR_POPUP_PATH);
 
     BuildCameras();
     Engine::Canvas* canvas = BuildCanvas();
@@ -189,6 +209,7 @@ void BuildMainScene() {
     config.gameSettingsInterface = settings;
     config.audioInterface = audio;
     config.ratingInterface = rating;
+    config.gdprInterface = consent;
     config.sceneExecutionOrder = {world, managers, game};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));
 }

@@ -7,6 +7,7 @@
 #include "audio/AudioStartUp.h"
 #include "core/StartUp.h"
 #include "game_settings/GameSettingsStartUp.h"
+#include "gdpr/GDPRStartUp.h"
 #include "haptics/HapticsStartUp.h"
 #include "localisation/LocalisationStartUp.h"
 #include "market/MarketStartUp.h"
@@ -23,6 +24,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDGameSettings::AddStartUpSteps(table);
 
     ZDAnalytics::Analytics::AddStartUpSteps(table);
+
+    ZDGDPR::GDPR::AddStartUpSteps(table);
 
     ZDMarket::AddStartUpSteps(table);
 

@@ -170,7 +170,12 @@ public:
     /// Removes the banner (and forgets a banner load in flight).
     void DestroyBanner();
     /// The consent flag passed on to the network.
-    void SetConsent(bool consented) { m_consent = consented; }
+    void SetConsent(bool consented) {
+        m_consent = consented;
+        ++m_consentSets;
+    }
+    /// How many times consent was set (tests check when it arrived).
+    int ConsentSetCount() const { return m_consentSets; }
     /// The last consent flag (nullopt-like: false before any).
     bool Consent() const { return m_consent; }
     /// Pause state: timers stand still while paused.
@@ -254,6 +259,7 @@ private:
     bool m_initialised = false;
     bool m_paused = false;
     bool m_consent = false;
+    int m_consentSets = 0;
     double m_now = 0.0;
     std::vector<Pending> m_pending;
     LoadState m_interstitialState = LoadState::NONE;

@@ -23,6 +23,8 @@ game_args=()
 if [ "${BONKAROO_SERVER:-1}" != "0" ]; then
   server_dir="${XDG_DATA_HOME:-$HOME/.local/share}/bonkaroo-play-server"
   mkdir -p "$server_dir"
+  # Sample promotions (two short videos and an image) unless the folder already has its own list.
+  scripts/make_promo_content.sh "$server_dir/content" >/dev/null
   # Port 0: the server picks a free port and prints "listening on ADDR:PORT" as its first line.
   fifo="$(mktemp -u)"
   mkfifo "$fifo"

@@ -8,6 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev
   libbullet-dev libsdl2-dev libepoxy-dev libstb-dev libopenal-dev ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libboost-dev libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev libsimdjson-dev

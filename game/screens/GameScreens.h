@@ -44,6 +44,10 @@ inline constexpr const char* SETTINGS_CLOSE = "SettingsClose";        ///< the s
 inline constexpr const char* RATE_STAR = "Star";                      ///< the rating stars: "Star1" ... "Star5"
 inline constexpr const char* RATE_ACTION = "RateButton";              ///< the rating prompt's action button
 inline constexpr const char* RATE_NOT_NOW = "RateNotNow";             ///< the rating prompt's close button
+inline constexpr const char* GDPR_TICK = "GdprTick";                  ///< the consent popup's tick box
+inline constexpr const char* GDPR_ACCEPT = "GdprAccept";              ///< ... its OK button (after the tick)
+inline constexpr const char* GDPR_NO_THANKS = "GdprNoThanks";         ///< ... its no-thanks button
+inline constexpr const char* GDPR_REVOKE_CLOSE = "GdprRevokeClose";   ///< ... the close button after agreeing
 }  // namespace Names
 
 /// Resource path of the offline-earnings popup.
@@ -71,5 +75,9 @@ void BuildSettingsPopUp(Engine::GameObject& root);
 inline constexpr const char* RATE_POPUP_PATH = "Prefabs/Popups/RatePopUp";
 /// Builds the rating prompt on a template root.
 void BuildRatePopUp(Engine::GameObject& root);
+/// Resource path of the consent popup.
+inline constexpr const char* GDPR_POPUP_PATH = "Prefabs/Popups/PopUpGDPR";
+/// Builds the consent popup on a template root.
+void BuildGDPRPopUp(Engine::GameObject& root);
 
 }  // namespace GameScreens

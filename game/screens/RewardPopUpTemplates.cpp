@@ -137,6 +137,7 @@ void Register() {
     Engine::Resources::Register(PopUpSettings::PATH, BuildSettingsPopUp);
     Engine::Resources::Register(RATE_POPUP_PATH, BuildRatePopUp);
     Engine::Resources::Register(PopupClearInterstitial::PATH, BuildClearInterstitialPopUp);
+    Engine::Resources::Register(GDPR_POPUP_PATH, BuildGDPRPopUp);
 }
 
 }  // namespace GameScreens

@@ -18,7 +18,7 @@ const std::string kBinary = std::string(BONK_BINARY_DIR) + "/bonkaroo";
 using BonkTest::Picture;
 
 /// Runs the game offline with SDL's offscreen GL driver and loads the screenshot it wrote.
-Picture Shoot(const BonkTest::TempFolder& dir, const std::string& args) { return BonkTest::ShootGame(dir, "--offline " + args); }
+Picture Shoot(const BonkTest::TempFolder& dir, const std::string& args) { return BonkTest::ShootGame(dir, "--offline --country US " + args); }
 
 bool Sky(int r, int g, int b) { return b > 180 && b > r + 40; }
 bool Sand(int r, int g, int b) { return r > 170 && g > 140 && b < 170 && r > b + 30; }
@@ -81,7 +81,7 @@ TEST(GameScreenshot, TheSunsLightDoesNotFlipBetweenTwoConsecutiveFrames) {
 TEST(GameScreenshot, SettingsPopUpShowsTheSoundSwitchAsTheLastRunLeftIt) {
     BonkTest::TempFolder dir;
     // A headless run opens the settings, switches sound off and quits (the quit order saves) ...
-    const std::string toggle = "ASAN_OPTIONS=detect_leaks=0 '" + kBinary + "' --headless --offline --data-dir '" +
+    const std::string toggle = "ASAN_OPTIONS=detect_leaks=0 '" + kBinary + "' --headless --offline --country US --data-dir '" +
                                dir.Path().string() + "/data' --tap SettingsButton,SoundSwitch,SettingsClose --frames 300 >/dev/null 2>&1";
     ASSERT_EQ(std::system(toggle.c_str()), 0);
     // ... and the next run's popup, drawn by OpenGL, shows the title, the switch off (grey) and the link buttons.

@@ -6,7 +6,9 @@
 #include <link.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 
 #include "engine/App.h"
@@ -14,10 +16,16 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/RenderSetup.h"
+#include "engine/render/Sprites.h"
 #include "engine/render/WindowEvents.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/ui/ScreenInfo.h"
 #include "engine/ui/UISystem.h"
 #include "tests/engine/RenderTestScene.h"
+#include "tests/engine/SampleContent.h"
 #include "tests/engine/TempFolder.h"
 
 namespace {
@@ -244,6 +252,55 @@ TEST(RenderSetupTest, InstallsNullHeadlessAndOffscreenGlWhenAWindowIsWantedWitho
     PixelImage frame;
     EXPECT_TRUE(Renderer::Current()->CaptureFrame(frame));
     EXPECT_EQ(frame.width, 90);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderGLTest, VideoFramesAreDrawnInTheirImage) {
+    if (BonkTest::SampleContentDir().empty()) GTEST_SKIP() << "sample content not made (ffmpeg missing?)";
+    Open(320, 180);
+    if (renderer == nullptr) return;
+    GameObject* root = GameObject::CreateWith<RectTransform>("canvas", nullptr);
+    root->AddComponent<Canvas>();
+    GameObject* screen = GameObject::CreateWith<RectTransform>("video", &root->transform());
+    auto& rect = static_cast<RectTransform&>(screen->transform());
+    rect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    rect.SetSizeDelta({0.f, 0.f});
+    auto* image = screen->AddComponent<Image>();
+    auto* player = screen->AddComponent<VideoPlayer>();
+    player->SetTargetImage(image);
+    player->SetPath(BonkTest::SampleContentDir() + "/media/promo_drop.mp4");
+    player->Play();
+    for (int i = 0; i < 3000 && player->framesShown() < 10 && player->error().empty(); ++i) {
+        app->Frame(1.f / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(player->framesShown(), 10) << player->error();
+    EXPECT_EQ(image->sprite(), player->spriteName());
+    const PixelImage* frame = Sprites::Find(player->spriteName());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, 640);
+
+    // The frame on screen is the one the player published this frame, scaled to the window.
+    const PixelImage shot = Capture();
+    ASSERT_EQ(renderer->glErrorCount(), 0);
+    float total = 0.f;
+    int samples = 0;
+    for (int y = 20; y < 180; y += 40)
+        for (int x = 20; x < 320; x += 40) {
+            total += Distance(shot.At(x, y), frame->At(x * 2, y * 2));
+            ++samples;
+        }
+    EXPECT_LT(total / samples, 0.25f);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 180; y += 9)
+        for (int x = 0; x < 320; x += 9) {
+            const uint8_t* p = shot.Data(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 8u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "platform/DeviceLocation.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UISystem.h"
@@ -105,6 +106,9 @@ class GameplayFixture : public UIKitFixture {
 protected:
     void SetUp() override {
         UIKitFixture::SetUp();
+        // A device outside the consent region: no consent popup opens over the screens these suites drive
+        // (the consent flow has its own suites).
+        Platform::DeviceLocation::SetCountryOverride("US");
         ResetGameStatics();
         Engine::Random::Seed(20240607);
         Engine::PhysicsSystem::Install(*m_app);
