@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Debugger.h"
+#include "core/Saturating.h"
 
 namespace ZDCore::Utils {
 
@@ -43,20 +44,6 @@ namespace {
 const JsonValue& SharedNull() {
     static const JsonValue s_null;
     return s_null;
-}
-
-template <class To, class From>
-To SaturatingCast(From v) {
-    if constexpr (std::is_floating_point_v<From>) {
-        if (std::isnan(v)) return 0;
-        if (v <= static_cast<From>(std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
-        if (v >= static_cast<From>(std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
-        return static_cast<To>(v);
-    } else {
-        if (std::cmp_less(v, std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
-        if (std::cmp_greater(v, std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
-        return static_cast<To>(v);
-    }
 }
 
 // Converts any number kind to T; false when the value is not a number.

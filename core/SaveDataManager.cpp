@@ -1,12 +1,15 @@
 #include "core/SaveDataManager.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <utility>
 
 #include "core/Debugger.h"
 #include "core/SystemBuckets.h"
+#include "core/Umbrella.h"
 #include "engine/Preferences.h"
+#include "engine/render/Renderer.h"
 
 namespace ZDCore {
 
@@ -216,9 +219,30 @@ void SaveDataManager::SaveToDisk() {
     for (const auto& bucket : m_buckets) bucket->SaveToDisk();
 }
 
-void SaveDataManager::Save() {
+bool SaveDataManager::Save() {
     SaveToDisk();
-    Engine::Preferences::Save();
+    if (Engine::Preferences::Save()) {
+        m_reportedSaveFailure.clear();
+        return true;
+    }
+    ReportSaveFailure(Engine::Preferences::LastSaveError());
+    return false;
+}
+
+void SaveDataManager::ReportSaveFailure(const std::string& cause) {
+    Debugger::Error("save failed: " + cause);
+    if (cause == m_reportedSaveFailure) return;
+    m_reportedSaveFailure = cause;
+    ++m_saveFailuresReported;
+    const std::string message = "Your progress could not be saved (" + cause + "). It is kept and saved again at the next save.";
+    const Engine::Renderer* renderer = Engine::Renderer::Current();
+    auto* core = Umbrella::Instance().Core();
+    if (renderer == nullptr || renderer->headless() || core == nullptr) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    core->ShowPopUpInfo(nullptr, message);
 }
 
 void SaveDataManager::DoOnApplicationPause(bool pause) {

@@ -102,8 +102,13 @@ public:
 
     /// Writes every marked bucket into the preferences store (not flushed).
     void SaveToDisk();
-    /// SaveToDisk, then flushes the preferences store to permanent storage.
-    void Save();
+    /// SaveToDisk, then flushes the preferences store to permanent storage. When the disk refuses (full,
+    /// read-only, the data folder is not a folder) the progress stays in memory and the next Save tries
+    /// again, and the player is told once per cause: one line on stderr when the game runs headless, the
+    /// information popup with the reason in the window. Answers whether the flush succeeded.
+    bool Save();
+    /// Number of save failures told to the player so far (one per distinct cause).
+    int SaveFailuresReported() const { return m_saveFailuresReported; }
     /// Pausing (true): Save. Resuming (false): nothing.
     void DoOnApplicationPause(bool pause);
     /// Save.
@@ -119,6 +124,7 @@ public:
 
 private:
     void CreateBuckets();
+    void ReportSaveFailure(const std::string& cause);
     void AddBucket(std::unique_ptr<BucketBase> bucket, bool allowReplaceBucket);
     /// The owning bucket for a write, or nullptr after logging the programming error.
     BucketBase* BucketForWrite(std::string_view key, std::string_view operation) const;
@@ -131,6 +137,8 @@ private:
     std::unordered_map<std::string, BucketBase*, StringHash, std::equal_to<>> m_storageKeyBucketDict;
     std::vector<std::unique_ptr<BucketBase>> m_buckets;
     bool m_initialised = false;
+    std::string m_reportedSaveFailure;  // the cause last told to the player; cleared by a good save
+    int m_saveFailuresReported = 0;
 };
 
 // ---- templates ----

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "core/Debugger.h"
 #include "core/RoutineHost.h"
@@ -75,6 +76,15 @@ std::optional<double> FileAgeSeconds(const std::string& path) {
     return std::chrono::duration<double>(std::filesystem::file_time_type::clock::now() - written).count();
 }
 
+// A decode takes up to tens of milliseconds for a large picture: it runs on a worker, never in a frame.
+Engine::WorkerTask<std::pair<std::shared_ptr<Engine::Texture>, std::string>> DecodeOnWorker(std::string bytes) {
+    return Engine::RunOnWorker([bytes = std::move(bytes)] {
+        std::string reason;
+        std::shared_ptr<Engine::Texture> texture = Engine::Texture::Decode(bytes, &reason);
+        return std::pair{std::move(texture), std::move(reason)};
+    });
+}
+
 }  // namespace
 
 int64_t WebImage::GetHashCodeInt64(const std::string& input) {
@@ -137,8 +147,8 @@ Engine::Routine WebImage::GetImage(Load load) {
                 if (RemoveRequest(load.cancelKey, load.key)) Report(load.failed, response.error);
                 co_return;
             }
-            std::string reason;
-            std::shared_ptr<Engine::Texture> texture = Engine::Texture::Decode(response.body, &reason);
+            auto decode = DecodeOnWorker(response.body);
+            auto [texture, reason] = co_await decode;
             if (!texture) {
                 if (RemoveRequest(load.cancelKey, load.key)) Report(load.failed, "cannot decode image: " + reason);
                 co_return;
@@ -161,7 +171,11 @@ Engine::Routine WebImage::LoadImageFromDiskInternal(Load load) {
     AddRequest(load.cancelKey, load.key, nullptr);
     ++s_IO_OperationsCounter;
     std::optional<std::string> bytes = ReadFile(CacheFilePath(load.key));
-    std::shared_ptr<Engine::Texture> texture = bytes ? Engine::Texture::Decode(*bytes) : nullptr;
+    std::shared_ptr<Engine::Texture> texture;
+    if (bytes) {
+        auto decode = DecodeOnWorker(std::move(*bytes));
+        texture = (co_await decode).first;
+    }
     if (texture) FinaliseTexture(load, texture);
     co_await Engine::EndOfFrame();
     --s_IO_OperationsCounter;

@@ -16,6 +16,10 @@
 // destroyed never hears from it again; the download itself goes on and still fills both caches.
 // Two loads of one URL under one cancel key share their registration: the first to finish reports.
 //
+// Pictures are decoded on a worker thread (the routine resumes with the texture a frame or more later); only
+// PNG and JPEG are accepted, recognised by their signature, and at most Engine::Texture::MAX_SIDE pixels on a
+// side (checked from the header before decoding); anything else fails as "cannot decode image: <reason>".
+//
 // Disk reads and writes are spread over frames: at most five are in flight (and so at most five start in a
 // frame); the rest wait for the end of a frame.
 //

@@ -46,6 +46,7 @@ struct Store {
     std::string folder;          // folder the entries were loaded from
     bool loaded = false;
     bool dirty = false;
+    std::string lastSaveError;   // why the last Save() failed; empty after a good one
 };
 
 Store& TheStore() {
@@ -326,7 +327,8 @@ bool SaveLocked(Store& s) {
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Warn(ErrnoText("cannot create", tmp));
+        s.lastSaveError = ErrnoText("cannot create", tmp);
+        Warn(s.lastSaveError);
         return false;
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -342,11 +344,13 @@ bool SaveLocked(Store& s) {
     if (!ok) {
         ::unlink(tmp.c_str());
         Warn(failure);
+        s.lastSaveError = failure;
         return false;
     }
     // Without this the rename itself may not survive a power cut.
     if (!SyncFolder(s.folder)) Warn(ErrnoText("cannot sync folder", s.folder));
     s.dirty = false;
+    s.lastSaveError.clear();
     return true;
 }
 
@@ -394,6 +398,12 @@ bool Preferences::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     return SaveLocked(Loaded());
+}
+
+std::string Preferences::LastSaveError() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.lastSaveError;
 }
 
 void Preferences::Load() {

@@ -42,6 +42,9 @@ public:
     /// refused; the entries stay in memory and the next Save() tries again. Blocks for one write and
     /// two fsyncs.
     static bool Save();
+    /// Why the last Save() failed (what it could not do, the path and the system's reason), or "" when
+    /// the last Save() succeeded or none failed yet.
+    static std::string LastSaveError();
 
     /// Discards the in-memory entries (unsaved changes included) and reads the store file again.
     /// Called implicitly by the first use of any other operation.

@@ -19,12 +19,39 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba) {
     m_pixels = std::move(rgba);
 }
 
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+
+}  // namespace
+
+bool Texture::IsPngOrJpeg(std::string_view bytes) {
+    return StartsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8)) || StartsWith(bytes, "\xFF\xD8\xFF");
+}
+
 bool Texture::LoadImage(std::string_view bytes, std::string* error) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         if (error) *error = "no image data";
         return false;
     }
+    // Only the two formats pictures come in: stb_image's other readers are small attack surfaces of their
+    // own (reads past the buffer, huge allocations, decodes that run for seconds).
+    if (!IsPngOrJpeg(bytes)) {
+        if (error) *error = "not a PNG or JPEG image";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
+    // The header alone says how much the decode will allocate: refuse what is too large before decoding.
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
+                               &channels)) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image header";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE ||
+        static_cast<int64_t>(w) * static_cast<int64_t>(h) > MAX_PIXELS) {
+        if (error) *error = "image too large: " + std::to_string(w) + " x " + std::to_string(h);
+        return false;
+    }
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {

@@ -28,9 +28,16 @@ public:
     /// The RGBA bytes, row by row.
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
 
-    /// Decodes PNG or JPEG bytes (also the other formats stb_image reads) into this texture, which takes the
-    /// picture's size: 8 bits per channel with alpha, no mip maps. On failure the texture is unchanged and
-    /// the decoder's reason is returned in `error` (when given). Any thread.
+    /// Widest and tallest picture LoadImage accepts, in pixels.
+    static constexpr int MAX_SIDE = 4096;
+    /// Most pixels LoadImage accepts (64 MB of RGBA).
+    static constexpr int64_t MAX_PIXELS = int64_t{4096} * 4096;
+    /// True when the bytes begin with the PNG or the JPEG signature.
+    static bool IsPngOrJpeg(std::string_view bytes);
+    /// Decodes PNG or JPEG bytes (recognised by their signature; every other format is refused) into this
+    /// texture, which takes the picture's size: 8 bits per channel with alpha, no mip maps. The header's
+    /// size is checked against MAX_SIDE and MAX_PIXELS before anything is decoded. On failure the texture
+    /// is unchanged and the reason is returned in `error` (when given). Any thread.
     bool LoadImage(std::string_view bytes, std::string* error = nullptr);
     /// A new texture decoded from PNG/JPEG bytes, or null (see LoadImage).
     static std::shared_ptr<Texture> Decode(std::string_view bytes, std::string* error = nullptr);

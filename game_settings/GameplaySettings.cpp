@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "game_settings/SettingsRanges.h"
+
 namespace ZDGameSettings {
+
+using namespace Ranges;
+
 namespace {
 
 template <class T>
@@ -19,18 +24,18 @@ std::vector<std::shared_ptr<T>> SortedByOrder(const ServerArray<std::shared_ptr<
 }  // namespace
 
 void Cost::AddMappings() {
-    AddMapping("baseValue", &Cost::baseValue);
-    AddMapping("multiplier", &Cost::multiplier);
+    AddMapping("baseValue", &Cost::baseValue, MONEY_CURVE);
+    AddMapping("multiplier", &Cost::multiplier, MONEY_CURVE);
 }
 
 void Benefit::AddMappings() {
-    AddMapping("baseValue", &Benefit::baseValue);
-    AddMapping("multiplier", &Benefit::multiplier);
+    AddMapping("baseValue", &Benefit::baseValue, BENEFIT_CURVE);
+    AddMapping("multiplier", &Benefit::multiplier, BENEFIT_CURVE);
 }
 
 void LevelSettings::AddMappings() {
     AddMapping("isCapped", &LevelSettings::isCapped);
-    AddMapping("levelCap", &LevelSettings::levelCap);
+    AddMapping("levelCap", &LevelSettings::levelCap, COUNT);
 }
 
 void Upgrade::AddMappings() {
@@ -38,48 +43,48 @@ void Upgrade::AddMappings() {
     AddMapping("benefit", &Upgrade::benefit);
     AddMapping("levelSettings", &Upgrade::levelSettings);
     AddMapping("order", &Upgrade::order);
-    AddMapping("numberOfTimesUpgradeUnavailableBeforeOffer", &Upgrade::numberOfTimesUpgradeUnavailableBeforeOffer);
+    AddMapping("numberOfTimesUpgradeUnavailableBeforeOffer", &Upgrade::numberOfTimesUpgradeUnavailableBeforeOffer, COUNT);
     AddMapping("freeUpgradeAfterUpgrading", &Upgrade::freeUpgradeAfterUpgrading);
 }
 
 void HeightUpgradeSettings::AddMappings() {
     Upgrade::AddMappings();
-    AddMapping("numberOfPlatformsPerLevel", &HeightUpgradeSettings::numberOfPlatformsPerLevel);
+    AddMapping("numberOfPlatformsPerLevel", &HeightUpgradeSettings::numberOfPlatformsPerLevel, COUNT);
 }
 
 void PowerUpgradeSettings::AddMappings() {
     Upgrade::AddMappings();
-    AddMapping("standardDamage", &PowerUpgradeSettings::standardDamage);
-    AddMapping("damageMultiplier", &PowerUpgradeSettings::damageMultiplier);
-    AddMapping("upgradesBeforeDroppableSwap", &PowerUpgradeSettings::upgradesBeforeDroppableSwap);
+    AddMapping("standardDamage", &PowerUpgradeSettings::standardDamage, MONEY_CURVE);
+    AddMapping("damageMultiplier", &PowerUpgradeSettings::damageMultiplier, MONEY_CURVE);
+    AddMapping("upgradesBeforeDroppableSwap", &PowerUpgradeSettings::upgradesBeforeDroppableSwap, COUNT);
 }
 
 void OfflineUpgradeSettings::AddMappings() {
     Upgrade::AddMappings();
-    AddMapping("minTimeAway", &OfflineUpgradeSettings::minTimeAway);
-    AddMapping("maxTimeAway", &OfflineUpgradeSettings::maxTimeAway);
-    AddMapping("displayTripleAfterIgnoringDouble", &OfflineUpgradeSettings::displayTripleAfterIgnoringDouble);
+    AddMapping("minTimeAway", &OfflineUpgradeSettings::minTimeAway, DURATION_MS);
+    AddMapping("maxTimeAway", &OfflineUpgradeSettings::maxTimeAway, DURATION_MS);
+    AddMapping("displayTripleAfterIgnoringDouble", &OfflineUpgradeSettings::displayTripleAfterIgnoringDouble, COUNT);
     AddMapping("resetIgnoringDoubleCount", &OfflineUpgradeSettings::resetIgnoringDoubleCount);
-    AddMapping("collectButtonDelay", &OfflineUpgradeSettings::collectButtonDelay);
+    AddMapping("collectButtonDelay", &OfflineUpgradeSettings::collectButtonDelay, DURATION_MS);
 }
 
 void ObjectDestroyedSettings::AddMappings() {
-    AddMapping("displayTripleAfterIgnoringDouble", &ObjectDestroyedSettings::displayTripleAfterIgnoringDouble);
+    AddMapping("displayTripleAfterIgnoringDouble", &ObjectDestroyedSettings::displayTripleAfterIgnoringDouble, COUNT);
     AddMapping("resetIgnoringDoubleCount", &ObjectDestroyedSettings::resetIgnoringDoubleCount);
-    AddMapping("collectButtonDelay", &ObjectDestroyedSettings::collectButtonDelay);
+    AddMapping("collectButtonDelay", &ObjectDestroyedSettings::collectButtonDelay, DURATION_MS);
 }
 
 void FinisherSettings::AddMappings() {
     AddMapping("finisherEnabled", &FinisherSettings::finisherEnabled);
-    AddMapping("finisherAppearsAfterPlayerHasSmashed", &FinisherSettings::finisherAppearsAfterPlayerHasSmashed);
+    AddMapping("finisherAppearsAfterPlayerHasSmashed", &FinisherSettings::finisherAppearsAfterPlayerHasSmashed, COUNT);
     AddMapping("finisherTutorialAppearsAfterPlayerHasSmashed",
-               &FinisherSettings::finisherTutorialAppearsAfterPlayerHasSmashed);
-    AddMapping("finisherCooldown", &FinisherSettings::finisherCooldown);
+               &FinisherSettings::finisherTutorialAppearsAfterPlayerHasSmashed, COUNT);
+    AddMapping("finisherCooldown", &FinisherSettings::finisherCooldown, DURATION_MS);
 }
 
 void ChestSettings::AddMappings() {
-    AddMapping("chestEveryXLevels", &ChestSettings::chestEveryXLevels);
-    AddMapping("chestBonusMultiplier", &ChestSettings::chestBonusMultiplier);
+    AddMapping("chestEveryXLevels", &ChestSettings::chestEveryXLevels, COUNT);
+    AddMapping("chestBonusMultiplier", &ChestSettings::chestBonusMultiplier, Range<int32_t>{0, 1000});
 }
 
 void GameplaySettings::AddMappings() {
@@ -89,8 +94,8 @@ void GameplaySettings::AddMappings() {
     AddMapping("objectDestroyedSettings", &GameplaySettings::objectDestroyedSettings);
     AddMapping("finisherSettings", &GameplaySettings::finisherSettings);
     AddMapping("chestSettings", &GameplaySettings::chestSettings);
-    AddMapping("dayNightTime", &GameplaySettings::dayNightTime);
-    AddMapping("dayCycleStart", &GameplaySettings::dayCycleStart);
+    AddMapping("dayNightTime", &GameplaySettings::dayNightTime, Range<int64_t>{1, 315360000000});
+    AddMapping("dayCycleStart", &GameplaySettings::dayCycleStart, UNIT);
 }
 
 void DroppableSettings::Droppable::AddMappings() {
@@ -99,8 +104,8 @@ void DroppableSettings::Droppable::AddMappings() {
 }
 
 void DroppableSettings::AddMappings() {
-    AddMapping("maxDropVelocity", &DroppableSettings::maxDropVelocity);
-    AddMapping("dropSpeedMultiplier", &DroppableSettings::dropSpeedMultiplier);
+    AddMapping("maxDropVelocity", &DroppableSettings::maxDropVelocity, Range<float>{0.f, 10000.f});
+    AddMapping("dropSpeedMultiplier", &DroppableSettings::dropSpeedMultiplier, FACTOR);
     AddMapping("droppables", &DroppableSettings::droppables);
 }
 
@@ -111,13 +116,13 @@ std::vector<std::shared_ptr<DroppableSettings::Droppable>> DroppableSettings::So
 void SmashableSettings::Smashable::AddMappings() {
     AddMapping("smashableClientID", &Smashable::smashableClientID);
     AddMapping("order", &Smashable::order);
-    AddMapping("health", &Smashable::health);
+    AddMapping("health", &Smashable::health, AMOUNT);
 }
 
 void SmashableSettings::AddMappings() {
     AddMapping("smashables", &SmashableSettings::smashables);
-    AddMapping("loopLastX", &SmashableSettings::loopLastX);
-    AddMapping("loopLastXHealth", &SmashableSettings::loopLastXHealth);
+    AddMapping("loopLastX", &SmashableSettings::loopLastX, COUNT);
+    AddMapping("loopLastXHealth", &SmashableSettings::loopLastXHealth, AMOUNT);
 }
 
 std::vector<std::shared_ptr<SmashableSettings::Smashable>> SmashableSettings::SortedSmashables() const {
@@ -126,7 +131,7 @@ std::vector<std::shared_ptr<SmashableSettings::Smashable>> SmashableSettings::So
 
 void UpgradeFTUESettings::AddMappings() {
     AddMapping("enabled", &UpgradeFTUESettings::enabled);
-    AddMapping("forcedUpgradeIfNotUpgradedInXDrops", &UpgradeFTUESettings::forcedUpgradeIfNotUpgradedInXDrops);
+    AddMapping("forcedUpgradeIfNotUpgradedInXDrops", &UpgradeFTUESettings::forcedUpgradeIfNotUpgradedInXDrops, COUNT);
 }
 
 void ProjectPushNotificationSettings::AddMappings() {

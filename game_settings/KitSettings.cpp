@@ -1,11 +1,15 @@
 #include "game_settings/KitSettings.h"
 
+#include "game_settings/SettingsRanges.h"
+
 namespace ZDGameSettings {
 
-void WebImageSettings::AddMappings() { AddMapping("imageCacheTimeout", &WebImageSettings::imageCacheTimeout); }
+using namespace Ranges;
+
+void WebImageSettings::AddMappings() { AddMapping("imageCacheTimeout", &WebImageSettings::imageCacheTimeout, DURATION_MS); }
 
 void PushNotificationInfo::AddMappings() {
-    AddMapping("timeInMilliSeconds", &PushNotificationInfo::timeInMilliSeconds);
+    AddMapping("timeInMilliSeconds", &PushNotificationInfo::timeInMilliSeconds, DURATION_MS);
     AddMapping("title", &PushNotificationInfo::title);
     AddMapping("message", &PushNotificationInfo::message);
 }
@@ -17,29 +21,29 @@ void Links::AddMappings() {
 }
 
 void ForceConnectionSettings::AddMappings() {
-    AddMapping("showAfterXBoots", &ForceConnectionSettings::showAfterXBoots);
-    AddMapping("showAfterXSessions", &ForceConnectionSettings::showAfterXSessions);
-    AddMapping("showAfterXGames", &ForceConnectionSettings::showAfterXGames);
+    AddMapping("showAfterXBoots", &ForceConnectionSettings::showAfterXBoots, COUNT);
+    AddMapping("showAfterXSessions", &ForceConnectionSettings::showAfterXSessions, COUNT);
+    AddMapping("showAfterXGames", &ForceConnectionSettings::showAfterXGames, COUNT);
     AddMapping("enabled", &ForceConnectionSettings::enabled);
 }
 
 void CrossPromotionSettings::AddMappings() {
-    AddMapping("maxAdDownloadTime", &CrossPromotionSettings::maxAdDownloadTime);
-    AddMapping("imageBackupDisplayTime", &CrossPromotionSettings::ambientImageBackupDisplayTime);
-    AddMapping("videoCacheExpireTime", &CrossPromotionSettings::videoCacheExpireTime);
+    AddMapping("maxAdDownloadTime", &CrossPromotionSettings::maxAdDownloadTime, DURATION_MS);
+    AddMapping("imageBackupDisplayTime", &CrossPromotionSettings::ambientImageBackupDisplayTime, DURATION_MS);
+    AddMapping("videoCacheExpireTime", &CrossPromotionSettings::videoCacheExpireTime, DURATION_MS);
 }
 
 void RatingsSettings::AddMappings() {
     AddMapping("iosNative", &RatingsSettings::iosNative);
     AddMapping("iosEnabled", &RatingsSettings::iosEnabled);
     AddMapping("androidEnabled", &RatingsSettings::androidEnabled);
-    AddMapping("ratingReviewThreshold", &RatingsSettings::ratingReviewThreshold);
-    AddMapping("showAfterXGames", &RatingsSettings::showAfterXGames);
+    AddMapping("ratingReviewThreshold", &RatingsSettings::ratingReviewThreshold, Range<int32_t>{0, 5});
+    AddMapping("showAfterXGames", &RatingsSettings::showAfterXGames, COUNT);
 }
 
 void MutationHistorySettings::AddMappings() {
-    AddMapping("defaultTimeOut", &MutationHistorySettings::defaultTimeOut);
-    AddMapping("defaultPositiveMutationsCount", &MutationHistorySettings::defaultPositiveMutationsCount);
+    AddMapping("defaultTimeOut", &MutationHistorySettings::defaultTimeOut, COUNT);
+    AddMapping("defaultPositiveMutationsCount", &MutationHistorySettings::defaultPositiveMutationsCount, COUNT);
 }
 
 void AnalyticsSamplingSettings::List::AddMappings() {
@@ -67,27 +71,27 @@ void GDPR::AddMappings() {
     AddMapping("useAltText", &GDPR::useAltText);
     AddMapping("nativeRating", &GDPR::nativeRating);
     AddMapping("useOneTapGDPRPopUp", &GDPR::useOneTapGDPRPopUp);
-    AddMapping("showGDPRReminderEveryX", &GDPR::showGDPRReminderEveryX);
+    AddMapping("showGDPRReminderEveryX", &GDPR::showGDPRReminderEveryX, COUNT);
     AddMapping("isReminderLocationTopOfScreen", &GDPR::isReminderLocationTopOfScreen);
     AddMapping("isReminderLocationMiddleOfScreen", &GDPR::isReminderLocationMiddleOfScreen);
     AddMapping("isGDPRReminderAutoClose", &GDPR::isGDPRReminderAutoClose);
-    AddMapping("gdprAutoCloseTimer", &GDPR::gdprAutoCloseTimer);
-    AddMapping("interstitialGlobalCoolDownNoConsentMultiplier", &GDPR::interstitialGlobalCoolDownNoConsentMultiplier);
+    AddMapping("gdprAutoCloseTimer", &GDPR::gdprAutoCloseTimer, Range<float>{0.f, 86400.f});
+    AddMapping("interstitialGlobalCoolDownNoConsentMultiplier", &GDPR::interstitialGlobalCoolDownNoConsentMultiplier, FACTOR);
     AddMapping("privacyPolicyLink", &GDPR::privacyPolicyLink);
 }
 
 void InterstitialLocation::AddMappings() {
     AddMapping("location", &InterstitialLocation::location);
     AddMapping("canShow", &InterstitialLocation::canShow);
-    AddMapping("cooldown", &InterstitialLocation::cooldown);
+    AddMapping("cooldown", &InterstitialLocation::cooldown, DURATION_MS);
 }
 
 void AdSettings::AddMappings() {
-    AddMapping("interstitialGlobalCoolDown", &AdSettings::interstitialGlobalCoolDown);
-    AddMapping("rewardAdInterstitialCooldown", &AdSettings::rewardAdInterstitialCooldown);
-    AddMapping("firstTimeInterstitialStartDelay", &AdSettings::firstTimeInterstitialStartDelay);
-    AddMapping("interstitialStartDelay", &AdSettings::interstitialStartDelay);
-    AddMapping("bannerCountUpTime", &AdSettings::bannerCountUpTime);
+    AddMapping("interstitialGlobalCoolDown", &AdSettings::interstitialGlobalCoolDown, DURATION_MS);
+    AddMapping("rewardAdInterstitialCooldown", &AdSettings::rewardAdInterstitialCooldown, DURATION_MS);
+    AddMapping("firstTimeInterstitialStartDelay", &AdSettings::firstTimeInterstitialStartDelay, DURATION_MS);
+    AddMapping("interstitialStartDelay", &AdSettings::interstitialStartDelay, DURATION_MS);
+    AddMapping("bannerCountUpTime", &AdSettings::bannerCountUpTime, DURATION_MS);
     AddMapping("interstitialLocationSettings", &AdSettings::interstitialLocationSettings);
 }
 

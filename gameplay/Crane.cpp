@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Saturating.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
@@ -23,11 +24,12 @@ void Crane::Awake() {
 void Crane::OnDestroy() { UpgradeManager::Upgraded.Unsubscribe(this); }
 
 void Crane::Start() {
-    const int sections = static_cast<int>(UpgradeManager::Instance()->GetHeightBenifit());
+    const int sections =
+        std::clamp(ZDCore::Utils::SaturatingCast<int>(UpgradeManager::Instance()->GetHeightBenifit()), 0, MAX_SECTIONS);
     for (int i = 0; i < sections; ++i) AddSection(0.f, m_startHeight + static_cast<float>(i) * m_sectionHeight);
     if (Engine::GameObject* platform = m_platform.Get()) {
         Engine::Vector3 p = platform->transform().localPosition();
-        p.y = m_startHeight + static_cast<float>(std::max(sections, 0)) * m_sectionHeight;
+        p.y = m_startHeight + static_cast<float>(sections) * m_sectionHeight;
         platform->transform().SetLocalPosition(p);
     }
 }
@@ -35,7 +37,7 @@ void Crane::Start() {
 void Crane::OnUpgraded(UpgradeType type) {
     if (type != UpgradeType::HEIGHT) return;
     Engine::GameObject* platform = m_platform.Get();
-    if (platform == nullptr) return;
+    if (platform == nullptr || m_sectionCount >= MAX_SECTIONS) return;
     Engine::Vector3 p = platform->transform().localPosition();
     AddSection(p.x, p.y);
     p.y += m_sectionHeight;

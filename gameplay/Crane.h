@@ -26,6 +26,9 @@ public:
     float GetHeight() const { return m_height; }
     /// Sets the starting height (before the first frame).
     void SetInitialHeight(float height) { m_height = height; }
+    /// Most sections a crane builds, whatever the height benefit says: the shipped tuning caps the height at
+    /// a few dozen; a benefit from bad settings must not build objects until memory runs out.
+    static constexpr int MAX_SECTIONS = 250;
     /// Number of sections built.
     int GetSectionCount() const { return m_sectionCount; }
     /// The platform object, or nullptr.

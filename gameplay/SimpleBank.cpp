@@ -1,5 +1,6 @@
 #include "gameplay/SimpleBank.h"
 
+#include "core/Saturating.h"
 #include "core/Zandor.h"
 #include "gameplay/BucketGameplaySubmodule.h"
 
@@ -9,12 +10,13 @@ void SimpleBank::Init() {
 }
 
 void SimpleBank::AddMoney(int64_t amount) {
-    m_money += amount;
+    m_money = ZDCore::Utils::SaturatingAdd(m_money, amount);
     StoreAndRaise();
 }
 
 bool SimpleBank::Purchase(int64_t cost) {
-    if (m_money - cost < 0) return false;
+    // Written without m_money - cost, which overflows for a cost near the int64 limits.
+    if (cost < 0 || cost > m_money) return false;
     m_money -= cost;
     StoreAndRaise();
     return true;

@@ -19,11 +19,12 @@ public:
     /// The balance.
     int64_t Money() const { return m_money; }
     /// Adds `amount` (may be negative), stores, raises MoneyValueChanged.
-    void AddMoney(int64_t amount);
-    /// Pays `cost` when the balance covers it (stores, raises, true); otherwise changes nothing (false).
+    void AddMoney(int64_t amount);  // saturates at the int64 limits
+    /// Pays `cost` when the balance covers it (stores, raises, true); otherwise changes nothing (false). A
+    /// negative cost is refused (it would be a gift).
     bool Purchase(int64_t cost);
-    /// True when the balance is at least `cost`.
-    bool CanAfford(int64_t cost) const { return m_money >= cost; }
+    /// True when Purchase(cost) would succeed.
+    bool CanAfford(int64_t cost) const { return cost >= 0 && m_money >= cost; }
     /// Sets the balance to `amount`, stores, raises.
     void OverrideMoney(int64_t amount);
 

@@ -1,5 +1,6 @@
 #include "gameplay/Smashable.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Umbrella.h"
@@ -20,6 +21,7 @@
 #include "gameplay/SmashablePiece.h"
 #include "gameplay/TimedDestroy.h"
 #include "gameplay/UpgradeManager.h"
+#include "core/Saturating.h"
 
 namespace {
 
@@ -161,8 +163,8 @@ void Smashable::HandleContact(Engine::GameObject& other) {
             return;
         }
         m_hit = true;
-        const auto damage = static_cast<int64_t>(UpgradeManager::Instance()->GetPowerBenefit());
-        m_health -= damage;
+        const auto damage = ZDCore::Utils::SaturatingCast<int64_t>(UpgradeManager::Instance()->GetPowerBenefit());
+        m_health = ZDCore::Utils::SaturatingAdd(m_health, -std::max<int64_t>(damage, 0));
         destroyed = m_health < 1;
         PlaySFX(destroyed);
         if (destroyed) HapticBurst();

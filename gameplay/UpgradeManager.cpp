@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/AnalyticsParam.h"
+#include "core/Debugger.h"
+#include "core/Saturating.h"
 #include "core/SystemBuckets.h"
 #include "core/TimeUtils.h"
 #include "core/UseStatsManager.h"
@@ -28,8 +30,8 @@ std::shared_ptr<ZDGameSettings::GameplaySettings> Gameplay() {
 
 int64_t UpgradeManager::CostAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
     if (!upgrade || !upgrade->cost) return 0;
-    const int square = level * level;
-    return static_cast<int64_t>(upgrade->cost->baseValue + upgrade->cost->multiplier * static_cast<float>(square));
+    const float square = static_cast<float>(level) * static_cast<float>(level);
+    return ZDCore::Utils::SaturatingCast<int64_t>(upgrade->cost->baseValue + upgrade->cost->multiplier * square);
 }
 
 float UpgradeManager::LinearBenefitAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
@@ -39,14 +41,14 @@ float UpgradeManager::LinearBenefitAtLevel(const ZDGameSettings::Upgrade* upgrad
 
 float UpgradeManager::SquareBenefitAtLevel(const ZDGameSettings::Upgrade* upgrade, int level) {
     if (!upgrade || !upgrade->benefit) return 0.f;
-    const int square = level * level;
-    return upgrade->benefit->baseValue + upgrade->benefit->multiplier * static_cast<float>(square);
+    const float square = static_cast<float>(level) * static_cast<float>(level);
+    return upgrade->benefit->baseValue + upgrade->benefit->multiplier * square;
 }
 
 float UpgradeManager::PowerBenefitAtLevels(const ZDGameSettings::PowerUpgradeSettings* power, int heightLevel,
                                            int powerLevel) {
     if (!power) return 0.f;
-    return power->damageMultiplier * static_cast<float>(heightLevel * powerLevel) + power->standardDamage;
+    return power->damageMultiplier * (static_cast<float>(heightLevel) * static_cast<float>(powerLevel)) + power->standardDamage;
 }
 
 int64_t UpgradeManager::OfflineEarnings(int64_t timeBankMs, int64_t minTimeAway, int64_t maxTimeAway,
@@ -54,7 +56,7 @@ int64_t UpgradeManager::OfflineEarnings(int64_t timeBankMs, int64_t minTimeAway,
     if (timeBankMs < 1 || timeBankMs <= minTimeAway) return 0;
     const int64_t paid = std::min(timeBankMs, maxTimeAway);
     const int64_t minutes = (paid / 1000) / 60;
-    return minutes * static_cast<int64_t>(offlineBenefit);
+    return ZDCore::Utils::SaturatingMul(minutes, ZDCore::Utils::SaturatingCast<int64_t>(offlineBenefit));
 }
 
 // ---- levels, costs, benefits ----
@@ -106,14 +108,21 @@ bool UpgradeManager::IsAtLevelCap(UpgradeType type) const {
     return upgrade->levelSettings->isCapped && GetLevel(type) >= upgrade->levelSettings->levelCap;
 }
 
-void UpgradeManager::Upgrade(UpgradeType type, bool wasFree) {
+bool UpgradeManager::Upgrade(UpgradeType type, bool wasFree) {
     const int64_t cost = GetCost(type);
-    if (!wasFree) SimpleBank::Instance()->Purchase(cost);
+    // A level is only ever raised for money actually paid (or for a granted free upgrade).
+    if (!wasFree && !SimpleBank::Instance()->Purchase(cost)) {
+        ZDCore::Debugger::Warning("upgrade " + std::string(UpgradeTypeName(type)) + " refused: the purchase of " +
+                              std::to_string(cost) + " failed",
+                          ZDCore::Subsystem::Gameplay);
+        return false;
+    }
     const int level = GetLevel(type) + 1;
     Zandor::SetInt(BucketGameplay::LEVEL, level, UpgradeTypeName(type));
     Upgraded.Raise(type, level, wasFree);
     m_upgradedThisRun = true;
     ProjectAnalyticsHandler::SendUpgradeEvent(type, cost, level, wasFree);
+    return true;
 }
 
 int64_t UpgradeManager::GetTimeBank() const { return Zandor::GetLong(BucketGameplay::TIME_BANK, 0); }
@@ -171,7 +180,7 @@ void UpgradeManager::AccumulateAndOfferOfflineEarnings() {
     const ZDCore::UseStatsManager* stats = core ? core->GetUseStats() : nullptr;
     const int64_t lastPause = stats ? stats->GetLastSessionFinishedTimeStamp() : 0;
     const int64_t away = lastPause > 0 ? ZDCore::Utils::TimeUtils::GetEpochTimeMills() - lastPause : 0;
-    if (away > 0) Zandor::SetLong(BucketGameplay::TIME_BANK, GetTimeBank() + away);
+    if (away > 0) Zandor::SetLong(BucketGameplay::TIME_BANK, ZDCore::Utils::SaturatingAdd(GetTimeBank(), away));
 
     const auto gameplay = Gameplay();
     const auto offline = gameplay ? gameplay->offlineEarningsUpgradeSettings : nullptr;
@@ -194,7 +203,8 @@ void UpgradeManager::ScheduleLeavingNotification() {
     // Without the notification's texts there is nothing to announce.
     if (!settings->projectPushNotificationSettings || !settings->projectPushNotificationSettings->maxOfflineEarnings) return;
     const auto& info = *settings->projectPushNotificationSettings->maxOfflineEarnings;
-    const int64_t amount = ((offline.maxTimeAway / 1000) / 60) * static_cast<int64_t>(GetOfflineEarningsBenifit());
+    const int64_t amount = ZDCore::Utils::SaturatingMul((offline.maxTimeAway / 1000) / 60,
+                                                        ZDCore::Utils::SaturatingCast<int64_t>(GetOfflineEarningsBenifit()));
     const std::string message = Zandor::GetLocalisedText(info.message, {std::to_string(amount)});
     const std::string title = Zandor::GetLocalisedText(info.title);
     if (auto* core = ZDCore::Umbrella::Instance().Core()) {

@@ -76,8 +76,9 @@ public:
     std::shared_ptr<ZDGameSettings::Upgrade> GetUpgradeSettingsForType(UpgradeType type) const;
     /// Buys (or grants, `wasFree`) the next level: pays the cost unless free, stores the level, raises
     /// Upgraded, notes the upgrade for this drop and sends the "upgrade_pressed" analytics event.
-    /// Callers check CanAfford and IsAtLevelCap first.
-    void Upgrade(UpgradeType type, bool wasFree);
+    /// Callers check CanAfford and IsAtLevelCap first. When the bank refuses the purchase nothing changes
+    /// (no level, no event) and the answer is false.
+    bool Upgrade(UpgradeType type, bool wasFree);
     /// True when the finisher was used in the current drop.
     bool DidUseFinisher() const { return m_finisherUsedThisRun; }
     /// The stored time bank, ms.

@@ -100,6 +100,13 @@ std::string GeneralText(double d, int digits) {
 
 namespace detail {
 
+void ReportOutOfRange(const std::string& key, double value, double min, double max, double kept) {
+    char text[320];
+    std::snprintf(text, sizeof text, "record key \"%s\": %.7g is outside [%.7g, %.7g]; the default %.7g is used instead",
+                  key.c_str(), value, min, max, kept);
+    ZDCore::Debugger::Warning(text, ZDCore::Subsystem::Server);
+}
+
 const JsonTable& EmptyTable() {
     static const JsonTable empty;
     return empty;
@@ -156,7 +163,13 @@ bool ReadScalar(const JsonValue& value, int64_t& out) {
 bool ReadScalar(const JsonValue& value, float& out) {
     switch (value.Type()) {
         case ZDCore::Utils::JsonType::Float: out = value.AsFloat(); return true;
-        case ZDCore::Utils::JsonType::Double: out = static_cast<float>(value.AsDouble()); return true;
+        case ZDCore::Utils::JsonType::Double: {
+            // A double beyond the float range has no float value (the cast would be undefined).
+            const double d = value.AsDouble();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+            out = static_cast<float>(d);
+            return true;
+        }
         case ZDCore::Utils::JsonType::Int32: out = static_cast<float>(value.AsInt32()); return true;
         case ZDCore::Utils::JsonType::Int64: out = static_cast<float>(value.AsInt64()); return true;
         case ZDCore::Utils::JsonType::String: return ParseFloat(value.AsString(), out);

@@ -80,6 +80,14 @@ using ServerArray = std::optional<std::vector<E>>;
 template <class E>
 using ServerMap = std::optional<std::map<std::string, E>>;
 
+/// The values a number field accepts, both ends included. A value outside it (or not convertible) leaves
+/// the field as it was (for a new record: its default) and logs the key, the value and the value kept.
+template <class T>
+struct Range {
+    T min;
+    T max;
+};
+
 class ServerObjectBase;
 
 namespace detail {
@@ -92,6 +100,9 @@ bool ReadScalar(const JsonValue& value, int32_t& out);
 bool ReadScalar(const JsonValue& value, int64_t& out);
 bool ReadScalar(const JsonValue& value, float& out);
 bool ReadScalar(const JsonValue& value, JsonValue& out);
+
+/// Logs a value refused by its field's Range (the key, the value, the range and the value kept).
+void ReportOutOfRange(const std::string& key, double value, double min, double max, double kept);
 
 /// The shared empty table used where the rules say "else an empty table".
 const JsonTable& EmptyTable();
@@ -228,10 +239,16 @@ protected:
     /// Only valid inside AddMappings.
     template <class Owner, class T>
     void AddMapping(std::string serverKey, T Owner::*field, bool uploadable = false);
+    /// Same, for a number field that accepts only values within `range` (see Range).
+    template <class Owner, class T>
+        requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+    void AddMapping(std::string serverKey, T Owner::*field, Range<T> range, bool uploadable = false);
 
 private:
     template <class Owner, class T>
     class MemberField;
+    template <class Owner, class T>
+    class RangedMemberField;
     /// Adds a field to the table being declared on this thread; false (and logged) outside AddMappings.
     static bool AddToCurrentDeclaration(std::unique_ptr<MappedField> field);
 
@@ -440,6 +457,40 @@ public:
 private:
     T Owner::*m_member;
 };
+
+template <class Owner, class T>
+class ServerObjectBase::RangedMemberField final : public MappedField {
+public:
+    RangedMemberField(std::string key, bool uploadable, T Owner::*member, Range<T> range)
+        : MappedField(std::move(key), uploadable), m_member(member), m_range(range) {}
+    void Fill(ServerObjectBase& record, const JsonValue& value, bool) const override {
+        T& field = static_cast<Owner&>(record).*m_member;
+        T candidate = field;
+        if (!detail::ReadScalar(value, candidate)) return;
+        if (candidate >= m_range.min && candidate <= m_range.max) {
+            field = candidate;
+            return;
+        }
+        detail::ReportOutOfRange(Key(), static_cast<double>(candidate), static_cast<double>(m_range.min),
+                                 static_cast<double>(m_range.max), static_cast<double>(field));
+    }
+    JsonValue ToJson(const ServerObjectBase& record, bool) const override {
+        return JsonValue(static_cast<const Owner&>(record).*m_member);
+    }
+    bool IsNull(const ServerObjectBase&) const override { return false; }
+
+private:
+    T Owner::*m_member;
+    Range<T> m_range;
+};
+
+template <class Owner, class T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+void ServerObjectBase::AddMapping(std::string serverKey, T Owner::*field, Range<T> range, bool uploadable) {
+    static_assert(std::is_base_of_v<ServerObjectBase, Owner>,
+                  "AddMapping: the field must be a member of a record type (derived from ServerObjectBase)");
+    AddToCurrentDeclaration(std::make_unique<RangedMemberField<Owner, T>>(std::move(serverKey), uploadable, field, range));
+}
 
 template <class Owner, class T>
 void ServerObjectBase::AddMapping(std::string serverKey, T Owner::*field, bool uploadable) {

@@ -11,6 +11,7 @@
 #include "gameplay/GameSounds.h"
 #include "gameplay/SimpleBank.h"
 #include "ui/AdLocations.h"
+#include "core/Saturating.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void EarningsButtons::Press(ButtonTypePressed type) {
 void EarningsButtons::OnVideoWatched() {
     if (m_finished) return;
     // The whole reward at once, only for a watched video: nothing was paid at the press.
-    m_amount *= static_cast<int64_t>(m_rewardPressed);
+    m_amount = ZDCore::Utils::SaturatingMul(m_amount, static_cast<int64_t>(m_rewardPressed));
     SimpleBank::Instance()->AddMoney(m_amount);
     Finish();
 }

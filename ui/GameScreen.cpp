@@ -19,6 +19,7 @@
 #include "ui/AdLocations.h"
 #include "ui/InterstitialManager.h"
 #include "ui/PopUpObjectDestroyed.h"
+#include "core/Saturating.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ Engine::Routine GameScreen::MoneyRoutine(bool destroyed) {
     ProjectAnalyticsHandler::SendGameOverEvent(earnings);
     co_await Engine::WaitForSeconds(destroyed ? DESTROYED_DELAY : HIT_DELAY);
     if (destroyed) ObjectManager::Instance()->OnObjectSmash();
-    const int64_t amount = static_cast<int64_t>(earnings);
+    const int64_t amount = ZDCore::Utils::SaturatingCast<int64_t>(earnings);
     InterstitialManager::Instance()->TryShowAd(AdLocations::INTERSTITIAL_GAMEOVER, [amount, destroyed] {
         Zandor::ShowRaaeUs();
         if (auto* popup = ZDCore::PopUpBase::ShowPopup<PopUpObjectDestroyed>(PopUpObjectDestroyed::PATH))

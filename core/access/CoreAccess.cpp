@@ -60,8 +60,10 @@ void Umbrella::CoreAccess::DeleteKey(std::string_view key, std::string_view sub)
 }
 
 void Umbrella::CoreAccess::SaveBucketData() {
-    if (m_saveDataManager) m_saveDataManager->SaveToDisk();
-    Engine::Preferences::Save();
+    if (m_saveDataManager)
+        m_saveDataManager->Save();
+    else
+        Engine::Preferences::Save();
 }
 
 std::string Umbrella::CoreAccess::DeviceGetLanguageCode() const {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/BaseBehaviour.h"
 #include "core/WebImage.h"
@@ -13,18 +14,14 @@
 #include "engine/World.h"
 #include "engine/web/InProcessTransport.h"
 #include "tests/core/KitFixture.h"
+#include "tests/engine/TestImages.h"
 
 using ZDCore::ProgressResponse;
 using ZDCore::WebImage;
 
 namespace {
 
-// A 2 x 1 RGBA PNG: one red pixel, one half-transparent blue one.
-const std::string PNG(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00\x00"
-    "\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x42\x0d\x00\x0f\x7a\x03\x7e\x77"
-    "\xe9\x7f\x97\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-    71);
+const std::string& PNG = BonkTest::PNG_2X1;
 
 /// What one load reported, in order: "progress", "success", "failed:<text>".
 struct Seen {
@@ -67,8 +64,12 @@ protected:
         Engine::Application::SetTemporaryCachePath("");
         KitFixture::TearDown();
     }
+    // Decodes run on a worker thread: each frame leaves it a moment to finish.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) app->Frame(1.f / 60.f);
+        for (int i = 0; i < n; ++i) {
+            app->Frame(1.f / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     void Request(const std::string& url, Seen& seen, const std::string& cancelKey = "view", float timeout = -1.f) {
         WebImage::Request(url, seen.Success(), seen.Failed(), seen.Progress(), cancelKey, timeout);
@@ -139,6 +140,8 @@ TEST_F(WebImageTest, DownloadThenMemoryHitAnswersAtOnce) {
     EXPECT_TRUE(weak.expired());
     Seen fromDisk;
     Request("http://img.test/a.png", fromDisk);
+    EXPECT_TRUE(fromDisk.log.empty());  // decoded on a worker: the answer comes in a later frame
+    Frames(3);
     EXPECT_EQ(fromDisk.log, (std::vector<std::string>{"success"}));  // no progress on the disk path
     EXPECT_EQ(transport->Started().size(), 1u);
 }
@@ -149,6 +152,7 @@ TEST_F(WebImageTest, DiskHitWhenYoungerThanTheTimeoutElseDownloadedAgain) {
     Seen fresh, stale;
     Request("http://img.test/fresh.png", fresh);
     Request("http://img.test/stale.png", stale);
+    Frames(3);
     EXPECT_EQ(fresh.log, (std::vector<std::string>{"success"}));
     ASSERT_EQ(transport->Pending().size(), 1u);
     EXPECT_EQ(transport->Pending()[0]->Spec().url, "http://img.test/stale.png");
@@ -168,6 +172,7 @@ TEST_F(WebImageTest, DiskHitWhenYoungerThanTheTimeoutElseDownloadedAgain) {
     WriteCacheFile("http://img.test/older.png", PNG, 5000);
     Seen older;
     Request("http://img.test/older.png", older);
+    Frames(3);
     EXPECT_EQ(older.log, (std::vector<std::string>{"success"}));
 }
 
@@ -212,9 +217,10 @@ TEST_F(WebImageTest, CancelledLoadsCallNobodyButStillFillTheCaches) {
     Frames(3);
     EXPECT_TRUE(seen.log.empty());
     EXPECT_TRUE(std::filesystem::exists(FileOf("http://img.test/c.png")));
-    // In memory too, while someone holds it: a new request answers at once without the network.
+    // A new request answers from the caches, without the network.
     Seen holder;
     Request("http://img.test/c.png", holder, "again");
+    Frames(3);
     EXPECT_EQ(holder.Count("success"), 1);
     EXPECT_EQ(transport->Started().size(), 1u);
 
@@ -258,9 +264,9 @@ TEST_F(WebImageTest, AtMostFiveDiskOperationsPerFrame) {
         return n;
     };
     done = count();
-    EXPECT_EQ(done, 5);
+    EXPECT_EQ(done, 0);  // each decode answers from a worker, in a later frame
     EXPECT_EQ(WebImage::IOOperationsInFlight(), 5);
-    for (int frame = 0; frame < 20 && done < images; ++frame) {
+    for (int frame = 0; frame < 60 && done < images; ++frame) {
         Frames(1);
         int now = count();
         EXPECT_LE(now - done, 5);

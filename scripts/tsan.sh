@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# ThreadSanitizer run of the threaded suites: routines and worker tasks, web requests (libcurl's network
+# thread, the completion queue), the event hubs' compare-and-swap lists, the backend client's request queue
+# (JSON decoded on workers) and cache writes, and nimbo-server (the backend suites start the tsan-built
+# server as a child, which inherits TSAN_OPTIONS). Builds only the binaries these suites need.
+# Usage: scripts/tsan.sh        Exit status is the tests'.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$(nproc)" --target test_engine test_core test_backend nimbo-server
+# The backend suites need nothing else; the PostgreSQL copies (".postgres") and the game binary are not built.
+ctest --preset tsan -j "$(nproc)" --output-on-failure -E '\.postgres$|^postgres\.' \
+  -R '^(RoutineTest|CurlTransport|InProcessTransport|EventTest|ServerQueueTest|HTTPRequestTest|ServerCacheTest|CacheFileTest|AnalyticsTest|ContentTest|FaultsTest|LifecycleTest|SecurityTest|SharedDatabaseTest|UsersTest|WriteOrderTest)\.'
