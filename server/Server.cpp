@@ -151,6 +151,10 @@ void Server::CreateNewIdentity() {
 
 void Server::RegisterServerObjectTypes() {
     if (m_delegate) m_delegate->RegisterServerObjects();
+    RegisterKitServerObjectTypes();
+}
+
+void Server::RegisterKitServerObjectTypes() {
     // The kit's record types, in this order. Each subsystem that owns a record type adds its line here.
     Requests::ServerObjectFactory::RegisterType<Player::Player>("player");
     Requests::ServerObjectFactory::RegisterType<ZDGameSettings::GameSettings>(ZDGameSettings::GameSettings::OBJECT_TYPE);

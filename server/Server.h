@@ -233,6 +233,11 @@ private:
     void CreateNewIdentity();
     void RegisterServerObjectTypes();
     void InitialiseCache();
+public:
+    /// Registers the kit's own record types with the record factory (start-up does it after the
+    /// project's; the fuzz targets call it alone). Registering twice changes nothing.
+    static void RegisterKitServerObjectTypes();
+private:
     void ShowForceUpgradePopUp();
     Engine::RoutineHandle Run(Engine::Routine routine);
     static bool ShouldFreezeRequests(const JsonTable& resources);

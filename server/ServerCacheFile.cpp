@@ -282,7 +282,7 @@ void ServerCache::CleanAndLoadCache(const std::vector<std::string>& objectTypesT
             if (!object || std::find(objectTypesToKeep.begin(), objectTypesToKeep.end(), object->objectType) ==
                                objectTypesToKeep.end())
                 continue;
-            if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == id; }))
+            if (std::none_of(kept.begin(), kept.end(), [&id = id](const auto& k) { return k.first == id; }))
                 kept.emplace_back(id, object);
         }
     };
