@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,8 +110,14 @@ TEST(ReliabilityTest, KilledAtRandomInstantsTheGameNeverLosesOrDamagesItsSave) {
     const int kills = env ? std::atoi(env) : 50;
     BonkTest::TempFolder data("bonk-e2e-kill");
     const std::string dir = data.Path().string();
+    // The kills fall anywhere in a short run's span (start-up, drops, popups, saves), however fast this
+    // build is (a sanitizer build is several times slower): a two-drop run is timed first.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(BonkTest::RunGame(Autoplay(dir, 2)).exitCode, 0);
+    const int span = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     std::mt19937 random(20261225);
-    std::uniform_int_distribution<int> instant(30, 900);  // ms: start-up, drops, popups and saves alike
+    std::uniform_int_distribution<int> instant(30, std::max(span, 300));
     Progress last = ReadProgress(dir);
     int reachedDrops = 0;
     for (int i = 0; i < kills; ++i) {
