@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/BaseBehaviour.h"
@@ -71,6 +72,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // Frames until `done` holds (a decode on a loaded machine may take many frames); false after 10 s.
+    bool FramesUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            Frames(1);
+        }
+        return true;
+    }
     void Request(const std::string& url, Seen& seen, const std::string& cancelKey = "view", float timeout = -1.f) {
         WebImage::Request(url, seen.Success(), seen.Failed(), seen.Progress(), cancelKey, timeout);
     }
@@ -115,7 +125,7 @@ TEST_F(WebImageTest, DownloadThenMemoryHitAnswersAtOnce) {
     EXPECT_EQ(seen.log, (std::vector<std::string>{"progress"}));
     EXPECT_FALSE(seen.lastProgress.isDone);
     transport->RespondNext(200, PNG);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return seen.Count("success") == 1; }));
     EXPECT_EQ(seen.log, (std::vector<std::string>{"progress", "success"}));
     EXPECT_TRUE(seen.lastProgress.isDone);
     ASSERT_TRUE(seen.texture);
@@ -141,7 +151,7 @@ TEST_F(WebImageTest, DownloadThenMemoryHitAnswersAtOnce) {
     Seen fromDisk;
     Request("http://img.test/a.png", fromDisk);
     EXPECT_TRUE(fromDisk.log.empty());  // decoded on a worker: the answer comes in a later frame
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return !fromDisk.log.empty(); }));
     EXPECT_EQ(fromDisk.log, (std::vector<std::string>{"success"}));  // no progress on the disk path
     EXPECT_EQ(transport->Started().size(), 1u);
 }
@@ -152,13 +162,14 @@ TEST_F(WebImageTest, DiskHitWhenYoungerThanTheTimeoutElseDownloadedAgain) {
     Seen fresh, stale;
     Request("http://img.test/fresh.png", fresh);
     Request("http://img.test/stale.png", stale);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return !fresh.log.empty(); }));
     EXPECT_EQ(fresh.log, (std::vector<std::string>{"success"}));
     ASSERT_EQ(transport->Pending().size(), 1u);
     EXPECT_EQ(transport->Pending()[0]->Spec().url, "http://img.test/stale.png");
     const std::string newer = PNG;  // same picture, new download: the file is written again
     transport->RespondNext(200, newer);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return stale.Count("success") == 1; }));
+    Frames(3);  // the cache file is written at the end of a frame
     EXPECT_EQ(stale.Count("success"), 1);
     auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(FileOf("http://img.test/stale.png"));
     EXPECT_LT(std::chrono::duration<double>(age).count(), 60.0);
@@ -172,7 +183,7 @@ TEST_F(WebImageTest, DiskHitWhenYoungerThanTheTimeoutElseDownloadedAgain) {
     WriteCacheFile("http://img.test/older.png", PNG, 5000);
     Seen older;
     Request("http://img.test/older.png", older);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return !older.log.empty(); }));
     EXPECT_EQ(older.log, (std::vector<std::string>{"success"}));
 }
 
@@ -181,10 +192,9 @@ TEST_F(WebImageTest, UnreadableCacheFileFallsBackToADownload) {
     Seen seen;
     Request("http://img.test/broken.png", seen);
     EXPECT_TRUE(seen.log.empty());
-    Frames(2);
-    ASSERT_EQ(transport->Pending().size(), 1u);
+    ASSERT_TRUE(FramesUntil([&] { return transport->Pending().size() == 1u; }));
     transport->RespondNext(200, PNG);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return seen.Count("success") == 1; }));
     EXPECT_EQ(seen.Count("success"), 1);
 }
 
@@ -220,7 +230,7 @@ TEST_F(WebImageTest, CancelledLoadsCallNobodyButStillFillTheCaches) {
     // A new request answers from the caches, without the network.
     Seen holder;
     Request("http://img.test/c.png", holder, "again");
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return holder.Count("success") == 1; }));
     EXPECT_EQ(holder.Count("success"), 1);
     EXPECT_EQ(transport->Started().size(), 1u);
 
@@ -245,9 +255,9 @@ TEST_F(WebImageTest, SameUrlUnderOneCancelKeySharesTheRegistration) {
     Request("http://img.test/s.png", second, "k");
     ASSERT_EQ(transport->Pending().size(), 2u);
     transport->Respond(1, 200, PNG);
-    Frames(3);
+    EXPECT_TRUE(FramesUntil([&] { return second.Count("success") == 1; }));
     transport->RespondNext(200, PNG);
-    Frames(3);
+    Frames(20);
     EXPECT_EQ(first.Count("success") + second.Count("success"), 1);
     EXPECT_EQ(second.Count("success"), 1);  // the one that finished first
 }
@@ -266,7 +276,7 @@ TEST_F(WebImageTest, AtMostFiveDiskOperationsPerFrame) {
     done = count();
     EXPECT_EQ(done, 0);  // each decode answers from a worker, in a later frame
     EXPECT_EQ(WebImage::IOOperationsInFlight(), 5);
-    for (int frame = 0; frame < 60 && done < images; ++frame) {
+    for (int frame = 0; frame < 2000 && done < images; ++frame) {
         Frames(1);
         int now = count();
         EXPECT_LE(now - done, 5);
