@@ -25,7 +25,7 @@ std::optional<std::string> Invalid(std::string_view flag, std::string_view value
 
 const std::vector<CommandLine::Flag>& CommandLine::Flags() {
     static const std::vector<Flag> flags = {
-        {"--headless", "", "run without a window: null renderer and audio, fixed 1/60 s steps",
+        {"--headless", "", "run without a window: null renderer, loopback audio, fixed 1/60 s steps",
          [](GameOptions& o, std::string_view) -> std::optional<std::string> { o.headless = true; return std::nullopt; }},
         {"--frames", "N", "run N frames, then quit with exit code 0 (with --autoplay: stop the bot after N frames)",
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
