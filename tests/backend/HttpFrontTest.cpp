@@ -334,8 +334,15 @@ TEST_F(HttpFrontTest, OtherClientsAreServedDuringSlowlorisAndAThousandIdleConnec
     for (auto& c : idle) ASSERT_EQ(c->Read().status, 200);
     ExpectServed(client);
     ExpectServed(Registered());
-    // Bound on the growth for 1,000 open connections: 16 KiB each (about 9 KiB measured).
-    EXPECT_LT(RssKiB(server.Pid()) - baseline, 16 * 1000);
+    // Bound on the growth for 1,000 open connections: 16 KiB each (about 9 KiB measured); under
+    // AddressSanitizer every allocation carries redzones and freed memory waits in quarantine, so the same
+    // connections cost about three times as much there.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long PER_CONNECTION_KIB = 48;
+#else
+    constexpr long PER_CONNECTION_KIB = 16;
+#endif
+    EXPECT_LT(RssKiB(server.Pid()) - baseline, PER_CONNECTION_KIB * 1000);
     EXPECT_EQ(idle.front()->Send(SimpleGet("/healthz")) ? idle.front()->Read().status : 0, 200)
         << "an idle connection is still served";
 }

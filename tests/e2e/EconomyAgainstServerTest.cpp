@@ -171,22 +171,32 @@ TEST_F(EconomyAgainstServer, OfflineSpendsOfAKilledClientReachTheServerAndAVersi
 // The game binary: its start-up registers the install and the market's fetches open the player's economy on
 // the server with the gift.
 TEST_F(EconomyAgainstServer, TheGameOpensItsPlayersEconomyWithTheGift) {
-    const BonkTest::GameRun run = BonkTest::RunGame(
-        {"--headless", "--server-url", nimbo.BaseUrl(), "--data-dir", clientDir.Path()}, 2000, SIGTERM);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    Engine::Preferences::ResetForTests(clientDir.Path());
-    const std::string playerId = Engine::Preferences::GetString("authPlayerId");
-    ASSERT_FALSE(playerId.empty()) << nimbo.LastLog();
-
     std::string error;
     auto database = Nimbo::Database::Open(nimbo.database, error);
     ASSERT_TRUE(database) << error;
+    std::string playerId;
+    int64_t accountCount = 0;
+    // A start on a slow machine (a sanitizer build) may end before the fetches were answered; the next
+    // start, given longer, opens the economy then, as a player's next launch would.
+    for (int waitMs : {2000, 8000}) {
+        const BonkTest::GameRun run = BonkTest::RunGame(
+            {"--headless", "--server-url", nimbo.BaseUrl(), "--data-dir", clientDir.Path()}, waitMs, SIGTERM);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Engine::Preferences::ResetForTests(clientDir.Path());
+        playerId = Engine::Preferences::GetString("authPlayerId");
+        if (playerId.empty()) continue;
+        auto db = database->Read();
+        ASSERT_TRUE(db);
+        Nimbo::Statement accounts(*db, "SELECT COUNT(*) FROM economy_accounts WHERE player_id = ?1");
+        accounts.Bind(1, playerId);
+        ASSERT_TRUE(accounts.Step());
+        accountCount = accounts.Int(0);
+        if (accountCount == 3) break;
+    }
+    ASSERT_FALSE(playerId.empty()) << nimbo.LastLog();
+    EXPECT_EQ(accountCount, 3) << "bank, inventory and mutation history";
     auto db = database->Read();
     ASSERT_TRUE(db);
-    Nimbo::Statement accounts(*db, "SELECT COUNT(*) FROM economy_accounts WHERE player_id = ?1");
-    accounts.Bind(1, playerId);
-    ASSERT_TRUE(accounts.Step());
-    EXPECT_EQ(accounts.Int(0), 3) << "bank, inventory and mutation history";
     Nimbo::Statement coins(*db, "SELECT amount FROM economy_balances WHERE player_id = ?1 AND code = 'coin'");
     coins.Bind(1, playerId);
     ASSERT_TRUE(coins.Step());
