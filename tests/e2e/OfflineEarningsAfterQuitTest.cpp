@@ -16,7 +16,9 @@ using ZDCore::BucketUseStats;
 TEST(OfflineEarningsAfterQuitTest, SigtermStoresTheSessionEndAndTheNextStartOffersTheTimeAway) {
     BonkTest::TempFolder data("bonk-e2e-quit");
     const std::string dir = data.Path().string();
-    const BonkTest::GameRun first = BonkTest::RunGame({"--headless", "--data-dir", dir}, 400);
+    // Long enough for the slowest build (a sanitizer run) to be past its start-up and playing when the
+    // signal comes; a signal before the handlers exist simply ends the process.
+    const BonkTest::GameRun first = BonkTest::RunGame({"--headless", "--data-dir", dir}, 1500);
     ASSERT_EQ(first.exitCode, 0) << first.err;
 
     int64_t stamp = 0;
