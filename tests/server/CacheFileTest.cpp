@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "core/DurableFile.h"
 #include "core/JsonSerializer.h"
@@ -269,11 +272,17 @@ TEST_F(CacheFileTest, AKillDuringTheWriteAlwaysLeavesAWholeGeneration) {
                 R"({"current_mutation_index": )" + std::to_string(g) + "}", g + 1);
         server->WriteOutCache(false);
     };
+    // Kill instants span a few generations' writes, however fast this build writes (a sanitizer build is
+    // many times slower; with a fixed span its child might never finish one).
+    const auto started = std::chrono::steady_clock::now();
     writeGeneration(0);
+    const int writeUs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    const int spanUs = std::max(4000, 4 * writeUs);
     std::mt19937 rng(7);
     int last = 0, killedMidWrite = 0;
     for (int round = 0; round < 200; ++round) {
-        const int delayUs = std::uniform_int_distribution<int>(0, 4000)(rng);
+        const int delayUs = std::uniform_int_distribution<int>(0, spanUs)(rng);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
