@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/web/Url.h"
 #include "game_settings/GameSettings.h"
 #include "core/Zandor.h"
 #include "gdpr/GDPRManager.h"
@@ -36,8 +37,6 @@ Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, con
     rect.SetAnchoredPosition({0.f, -height * static_cast<float>(row)});
     return copy;
 }
-
-bool IsWebLink(const std::string& link) { return link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0; }
 
 }  // namespace
 
@@ -168,7 +167,7 @@ void PopUpGDPR::OnLinkPressed(const std::string& link) {
         params.emplace_back("no_consent_allowed", ZDCore::Utils::JsonValue(AllowNoConsent()));
         analytics->SendEvent("gdpr_link_pressed", params);
     }
-    if (IsWebLink(link)) Engine::Application::OpenURL(link);
+    if (Engine::Url::IsWebUrl(link)) Engine::Application::OpenURL(link);
 }
 
 }  // namespace ZDGDPR::UI
