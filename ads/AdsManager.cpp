@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 #include "ads/AdEvents.h"
 #include "ads/AdsCheckCanShow.h"
@@ -97,7 +98,28 @@ void AdsManager::InitProviders() {
         if (std::find(m_allProviders.begin(), m_allProviders.end(), provider) == m_allProviders.end())
             m_allProviders.push_back(provider);
     }
+}
+
+void AdsManager::Start() {
+    if (!m_heldForConsent) StartNetworks();
+}
+
+void AdsManager::HoldNetworksUntilConsent() {
+    if (!m_networksStarted) m_heldForConsent = true;
+}
+
+void AdsManager::ConsentKnown() {
+    if (!m_heldForConsent) return;
+    m_heldForConsent = false;
+    StartNetworks();
+}
+
+void AdsManager::StartNetworks() {
+    if (m_networksStarted || !m_initialised) return;
+    m_networksStarted = true;
     for (const auto& provider : m_allProviders) provider->Init(gameObject());
+    if (std::exchange(m_interstitialLoadHeld, false)) LoadInterstitial();
+    if (std::exchange(m_bannerLoadHeld, false)) LoadBanner();
 }
 
 std::shared_ptr<AdsProviderBase> AdsManager::ClasifyPlacementProvider(const std::string& name) {
@@ -198,6 +220,10 @@ void AdsManager::SendEvent(const std::string& name, std::vector<std::pair<std::s
 // ---- interstitials ----
 
 void AdsManager::LoadInterstitial() {
+    if (!m_networksStarted) {
+        m_interstitialLoadHeld = true;
+        return;
+    }
     if (m_interstitialAdsProvider) m_interstitialAdsProvider->LoadInterstitial();
 }
 
@@ -230,7 +256,7 @@ void AdsManager::TryToShowInterstitial(const std::string& location, std::functio
             AdEvents::SendAdStartedShowEvent();
             return;
         }
-        m_interstitialAdsProvider->LoadInterstitial();
+        LoadInterstitial();
         if (crossPromo) {
             display->ShowCrossPromotionInterstitial(std::move(onFinish), location);
             AdEvents::SendAdStartedShowEvent();
@@ -524,6 +550,10 @@ void AdsManager::LoadBanner() {
     } else if (m_forceCheckForCrossPromoCounter) {
         StartBannerCountDownTimer();
     } else if (m_bannerAdsProvider) {
+        if (!m_networksStarted) {
+            m_bannerLoadHeld = true;  // issued when the networks start
+            return;
+        }
         m_bannerAdsProvider->LoadBanner();
     }
     m_bannerLoadingOrShowing = true;

@@ -9,6 +9,13 @@
 // consent source and the cross-promotion display, wraps it in AdsAccess and issues the first
 // LoadInterstitial. Game code reaches it only through AdsAccess and Zandor.
 //
+// Consent before the first load: the networks (the providers' Init, which starts the SDK and its own
+// rewarded-video loading) start in Start, before the manager's first frame, once every start-up step has
+// run. A consent source that will know the player's answer (the consent region) holds them first
+// (HoldNetworksUntilConsent); they then start when that answer has been handed over (SetConsent, then
+// ConsentKnown). Loads asked for before the networks start (the first interstitial, a banner) are
+// remembered and issued when they start. Outside the region nothing is held.
+//
 // Rewarded video outcome: the provider reports the reward and the close in either order; the second one
 // decides Finished. A close without a reward reports Skipped after REWARD_FAILED_WAIT seconds unless the
 // reward arrives first. A show failure answers Failed (FailedNoInternet for code 520). A new request while a
@@ -68,7 +75,8 @@ public:
     AdsManager();
     ~AdsManager() override;
 
-    /// Creates the pacing rules, selects and initialises the providers, subscribes to their events.
+    /// Creates the pacing rules, selects the providers and subscribes to their events; the providers are
+    /// initialised when the networks start (see the file comment).
     void Initialise();
     /// The cross-promotion display (may be null: no cross-promotion).
     void SetCrossPromotionDisplay(ICrossPromotionDisplay* display) { m_crossPromotionCheckCanShow = display; }
@@ -111,6 +119,16 @@ public:
     // ---- consent, pause ----
     /// Consent on every provider; provider failures are ignored.
     void SetConsent(bool consented);
+    /// The consent source will know the player's answer: keep the networks from starting (and from loading
+    /// anything) until ConsentKnown. Called during start-up, before the manager's first frame; ignored once
+    /// the networks run.
+    void HoldNetworksUntilConsent();
+    /// The answer has been handed over with SetConsent: starts the networks if they were held.
+    void ConsentKnown();
+    /// True once the providers were initialised (the SDK started).
+    bool NetworksStarted() const { return m_networksStarted; }
+    /// Starts the networks unless they are held for consent.
+    void Start() override;
     /// Pause state to every provider, in list order.
     void DoOnApplicationPause(bool paused);
 
@@ -150,6 +168,7 @@ private:
     void InterstitialAdClosedEvent(const std::string& adUnit);
     void CallInterstitialCallback();
     Engine::Routine WaitLoadInterstitial();
+    void StartNetworks();
 
     // rewarded handlers
     void RewardedVideoAdOpenedEvent();
@@ -225,6 +244,10 @@ private:
     bool m_interstitialEndedByWatchdog = false;
     bool m_initialised = false;
     bool m_subscribed = false;
+    bool m_networksStarted = false;
+    bool m_heldForConsent = false;
+    bool m_interstitialLoadHeld = false;  // asked for before the networks started
+    bool m_bannerLoadHeld = false;
 };
 
 }  // namespace ZDAds::Ads

@@ -31,9 +31,14 @@ std::shared_ptr<const ZDGameSettings::GDPR> GdprSettings() {
     return settings ? settings->gdpr : nullptr;
 }
 
-Engine::Routine PushAdsConsent(Engine::WeakRef<ZDAds::Ads::AdsManager> ads, bool canTrack) {
+// `answered`: the player's answer and the device's tracking switch were both known when `canTrack` was
+// worked out, so the networks held for it may start.
+Engine::Routine PushAdsConsent(Engine::WeakRef<ZDAds::Ads::AdsManager> ads, bool canTrack, bool answered) {
     co_await Engine::WaitForSecondsRealtime(GDPRManager::ADS_CONSENT_DELAY_SECONDS);
-    if (auto* manager = ads.Get()) manager->SetConsent(canTrack);
+    if (auto* manager = ads.Get()) {
+        manager->SetConsent(canTrack);
+        if (answered) manager->ConsentKnown();
+    }
 }
 
 Engine::Routine AnswerTrackingNextFrame(GDPRManager* manager, std::shared_ptr<bool> alive) {
@@ -60,6 +65,16 @@ void GDPRManager::Initialise(IDelegate* del) {
     RequestAdvertisingIdentifier();
     if (m_delegate != nullptr) SetGDPRData(m_delegate->GetGDPRData());
     CheckGPDR();
+    // In the region the adverts wait for the answer (stored, or from the popup just shown); without texts, a
+    // popup template or the consent flow switched on, no answer can come and nothing is held.
+    if (auto* ads = m_adsManager.Get(); ads != nullptr && WillKnowAnswer()) ads->HoldNetworksUntilConsent();
+}
+
+bool GDPRManager::WillKnowAnswer() const {
+    if (!m_euCountry || !m_data) return false;
+    const auto gdpr = GdprSettings();
+    if (!gdpr || !gdpr->enabled) return false;
+    return HasAnsweredGDPR() || (m_delegate != nullptr && m_delegate->GetGDPRPopUpTemplate() != nullptr);
 }
 
 void GDPRManager::RequestAdvertisingIdentifier() { ZDCore::RoutineHost::Start(AnswerTrackingNextFrame(this, m_alive)); }
@@ -125,6 +140,7 @@ void GDPRManager::CheckGPDR() {
 
 void GDPRManager::GotAdvertisingIdentifier(const std::string&, bool trackingEnabled, const std::string&) {
     m_trackingEnabled = trackingEnabled;
+    m_trackingKnown = true;
     auto* core = ZDCore::Umbrella::Instance().Core();
     if (core != nullptr) {
         const int stored = core->GetInt(BucketGDPR::AGREED, -1, DEVICE_CONSENT);
@@ -141,7 +157,7 @@ bool GDPRManager::CanTrack() const { return !m_euCountry || (m_trackingEnabled &
 
 void GDPRManager::UpdateConsent() {
     const bool canTrack = CanTrack();
-    ZDCore::RoutineHost::Start(PushAdsConsent(m_adsManager, canTrack));
+    ZDCore::RoutineHost::Start(PushAdsConsent(m_adsManager, canTrack, m_trackingKnown && HasAnsweredGDPR()));
     try {
         Engine::UsageAnalytics::SetEnabled(canTrack);
         Engine::UsageAnalytics::SetDeviceStatsEnabled(canTrack);

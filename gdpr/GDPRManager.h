@@ -3,7 +3,9 @@
 // the settings' "gdpr.euCountries"; an unknown country counts as inside), asks once per consent-text
 // version through the consent popup, combines the answer with the device's ad-tracking switch, and hands
 // the result to the adverts (2 s later, through the Ads access) and to the engine's usage-analytics
-// switches (at once). It is the ads manager's consent source (IConsentStatus) for the pacing rules.
+// switches (at once). It is the ads manager's consent source (IConsentStatus) for the pacing rules. In the
+// region it holds the adverts' networks at start-up until a push carries a known answer (the popup's or
+// the stored one, with the device's tracking switch), so no advert is loaded before consent.
 //
 // Two consents are kept in the "GDPR" bucket ("agreed_" / "time_agreed_" with the consent id as sub-key):
 // the popup consent under the text's version, and the device consent under DEVICE_CONSENT. Both are
@@ -90,6 +92,9 @@ public:
     bool CanTrack() const;
     /// True once the popup was shown in this process.
     bool PopupShown() const { return m_popupShown; }
+    /// True when the player is in the region and an answer is stored or can be asked for (texts, a popup
+    /// template, the settings' consent flow on): the adverts then wait for it before their first load.
+    bool WillKnowAnswer() const;
 
     /// Reconciles one consent with the record (see the file comment). Public for tests of the rule.
     void UpdateConsentRecord(const ZDServer::Requests::GDPRConsentRecord* record, bool agreed, int64_t timeStamp,
@@ -114,6 +119,7 @@ private:
     std::shared_ptr<ZDServer::Requests::GDPRConsentRecord> m_record;
     bool m_popupShown = false;
     bool m_trackingEnabled = false;
+    bool m_trackingKnown = false;  // the device answered at least once
     bool m_constentGiven = false;
     bool m_euCountry = true;
     bool m_hasGameSettings = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -115,6 +117,25 @@ bool AdMediation::Capped(const std::string& placement) const {
     return !placement.empty() && std::find(capped.begin(), capped.end(), placement) != capped.end();
 }
 
+void AdMediation::SetConsent(bool consented) {
+    m_consent = consented;
+    ++m_consentSets;
+    Engine::Log::Write(Engine::LogSeverity::Message, "AdNetwork", std::string("consent set: ") + (consented ? "yes" : "no"));
+}
+
+void AdMediation::RecordLoad(AdUnit unit) {
+    const double at = Engine::Time::unscaledTimeAsDouble();
+    const std::optional<bool> consent = m_consentSets > 0 ? std::optional<bool>(m_consent) : std::nullopt;
+    ++m_loadCount;
+    if (m_loads.size() < MAX_LOAD_RECORDS) m_loads.push_back({unit, consent, at});
+    if (!Engine::Log::Enabled()) return;
+    const char* name = unit == AdUnit::INTERSTITIAL ? "interstitial" : unit == AdUnit::REWARDED_VIDEO ? "rewarded" : "banner";
+    char line[128];
+    std::snprintf(line, sizeof line, "load %s at %.2f s, consent %s", name, at,
+                  !consent ? "not given" : *consent ? "yes" : "no");
+    Engine::Log::Write(Engine::LogSeverity::Message, "AdNetwork", line);
+}
+
 void AdMediation::Init(const std::string& appKey, const std::vector<AdUnit>& units) {
     (void)appKey;  // the simulated network accepts any key
     m_units = units;
@@ -128,6 +149,7 @@ void AdMediation::AttachDispatcher(Engine::GameObject& object) {
 
 void AdMediation::LoadInterstitial() {
     if (!m_initialised || m_interstitialState != LoadState::NONE) return;
+    RecordLoad(AdUnit::INTERSTITIAL);
     m_interstitialState = LoadState::LOADING;
     After(Latency(m_script.interstitial), [this] {
         if (m_interstitialState != LoadState::LOADING) return;
@@ -145,6 +167,7 @@ void AdMediation::LoadInterstitial() {
 
 void AdMediation::LoadRewarded() {
     if (!m_initialised || m_rewardedState != LoadState::NONE) return;
+    RecordLoad(AdUnit::REWARDED_VIDEO);
     m_rewardedState = LoadState::LOADING;
     After(Latency(m_script.rewarded), [this] {
         if (m_rewardedState != LoadState::LOADING) return;
@@ -310,6 +333,7 @@ void AdMediation::CloseOverlay() {
 void AdMediation::LoadBanner(AdBannerSize size, AdBannerPosition position) {
     (void)size;  // one strip size is drawn
     if (!m_initialised) return;
+    RecordLoad(AdUnit::BANNER);
     m_bannerPosition = position;
     const uint64_t generation = ++m_bannerGeneration;
     After(

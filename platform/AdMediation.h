@@ -15,6 +15,10 @@
 //    FILE` reads one from JSON (game/AdNetworkScriptFile.h); without it the default script applies (most
 //    loads fill within a second).
 //
+// Every load the network starts is recorded with the consent flag it held at that moment (LoadRequests;
+// with logging on also a line "load <unit> at <s> s, consent yes|no|not given"), so tests can check that
+// consent came before the first load.
+//
 // Rewarded videos load on their own once the SDK is initialised and after each show (availability-changed
 // callbacks); interstitials and banners load on request. While the device is offline
 // (Engine::Application::InternetReachable) no load fills: interstitial and banner loads fail with 520. A show with nothing loaded reports show-failed.
@@ -26,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +121,13 @@ enum class AdBannerPosition : int { TOP = 1, BOTTOM = 2 };
 /// The SDK's banner sizes.
 enum class AdBannerSize { BANNER, LARGE };
 
+/// One load the network started.
+struct AdLoadRequest {
+    AdUnit unit = AdUnit::INTERSTITIAL;
+    std::optional<bool> consent;  ///< the consent flag set before it; none when consent was never set
+    double atSeconds = 0.0;       ///< the engine's unscaled time when it was asked for
+};
+
 /// What the network has shown since the process started (stand-in statistics, for tests and the bot).
 struct AdMediationStats {
     int interstitialsShown = 0;   ///< interstitial overlays opened
@@ -169,15 +181,18 @@ public:
     void LoadBanner(AdBannerSize size, AdBannerPosition position);
     /// Removes the banner (and forgets a banner load in flight).
     void DestroyBanner();
-    /// The consent flag passed on to the network.
-    void SetConsent(bool consented) {
-        m_consent = consented;
-        ++m_consentSets;
-    }
+    /// The consent flag passed on to the network (also before Init: it then applies from the first load).
+    void SetConsent(bool consented);
     /// How many times consent was set (tests check when it arrived).
     int ConsentSetCount() const { return m_consentSets; }
     /// The last consent flag (nullopt-like: false before any).
     bool Consent() const { return m_consent; }
+    /// The loads started so far, oldest first (the first MAX_LOAD_RECORDS of them).
+    const std::vector<AdLoadRequest>& LoadRequests() const { return m_loads; }
+    /// How many loads were started (also those past the record's size).
+    int LoadRequestCount() const { return m_loadCount; }
+    /// Loads kept in LoadRequests.
+    static constexpr std::size_t MAX_LOAD_RECORDS = 1000;
     /// Pause state: timers stand still while paused.
     void OnApplicationPause(bool paused) { m_paused = paused; }
 
@@ -251,6 +266,7 @@ private:
     void UpdateOverlay();
     void PutBanner();
     bool Capped(const std::string& placement) const;
+    void RecordLoad(AdUnit unit);
 
     AdNetworkScript m_script;
     uint32_t m_random = 1;
@@ -260,6 +276,8 @@ private:
     bool m_paused = false;
     bool m_consent = false;
     int m_consentSets = 0;
+    std::vector<AdLoadRequest> m_loads;
+    int m_loadCount = 0;
     double m_now = 0.0;
     std::vector<Pending> m_pending;
     LoadState m_interstitialState = LoadState::NONE;

@@ -1,5 +1,6 @@
 #include "ui/EarningsButtons.h"
 
+#include "ads/AdEvents.h"
 #include "core/Umbrella.h"
 #include "core/Zandor.h"
 #include "core/ui/UIAnimator.h"
@@ -113,7 +114,7 @@ void EarningsButtons::ChooseOffer() {
 
 void EarningsButtons::ShowVideoButton(ButtonTypePressed type) {
     m_videoRewardTryingToShow = type;
-    // No video to watch: no offer the player could take; it shows once one is available (Update).
+    // No video to watch: no offer the player could take; it shows once one is available (OnRewardAdAvailability).
     m_offerShown = IsRewardVideoAvailable(GetAdLocationString(type));
     if (!m_offerShown) {
         SetShown(m_doubleButton, false);
@@ -136,14 +137,12 @@ void EarningsButtons::ShowButton(ButtonConfig& shown, ButtonConfig& hidden, cons
     if (auto* button = shown.m_button.Get()) button->SetInteractable(true);
 }
 
-void EarningsButtons::OnRewardAdAvailability(bool available) {
-    if (available && m_videoRewardTryingToShow != ButtonTypePressed::NONE && !m_hasPressedVideoButton)
-        ShowVideoButton(m_videoRewardTryingToShow);
+void EarningsButtons::Awake() {
+    ZDAds::Ads::AdEvents::RewardAdAvailability.Subscribe(this, [this](bool available) { OnRewardAdAvailability(available); });
 }
 
-void EarningsButtons::Update() {
-    if (!m_offerShown && !m_finished && !m_hasPressedVideoButton && m_videoRewardTryingToShow != ButtonTypePressed::NONE &&
-        IsRewardVideoAvailable(GetAdLocationString(m_videoRewardTryingToShow)))
+void EarningsButtons::OnRewardAdAvailability(bool available) {
+    if (available && !m_finished && m_videoRewardTryingToShow != ButtonTypePressed::NONE && !m_hasPressedVideoButton)
         ShowVideoButton(m_videoRewardTryingToShow);
 }
 
@@ -211,7 +210,10 @@ void EarningsButtons::Finish() {
     }
 }
 
-void EarningsButtons::OnDestroy() { StopAllRoutines(); }
+void EarningsButtons::OnDestroy() {
+    ZDAds::Ads::AdEvents::RewardAdAvailability.Unsubscribe(this);
+    StopAllRoutines();
+}
 
 // ---- the two kinds ----
 

@@ -77,10 +77,12 @@ public:
     void OnDoublePressed();
     /// Bound to the triple button.
     void OnTriplePressed();
-    /// The ads service's reward-video availability: shows the offer on show again when one is available.
+    /// The ads service's reward-video availability (AdEvents::RewardAdAvailability, subscribed while the
+    /// block lives): a chosen offer waiting hidden shows once a video is available.
     void OnRewardAdAvailability(bool available);
-    /// While the chosen offer waits hidden, shows it as soon as a reward video is available.
-    void Update() override;
+    /// Comes alive: subscribes to the reward-video availability event. The availability itself is asked
+    /// once, when the offer is chosen; later changes arrive through the event.
+    void Awake() override;
 
     /// True when a reward video can be shown at `location`: the Ads access's answer (false without an ads
     /// service), or the answer installed by SetRewardVideoAvailabilityForTests.
@@ -115,7 +117,7 @@ public:
     /// Seconds before the offer appears.
     virtual int DoubleButtonDelayTime() const = 0;
 
-    /// Ends the routines.
+    /// Ends the routines and the availability subscription.
     void OnDestroy() override;
 
 private:

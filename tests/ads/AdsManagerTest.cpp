@@ -79,6 +79,9 @@ TEST_F(AdsManagerTest, ProvidersFollowThePlacementBlockAndStartTheNetworkWithThe
         ZDAds::Ads::AdsManager* m = Manager();
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(m->GetAllProviders().size(), c.providers);
+        // The network starts before the manager's first frame, once every start-up step had its say.
+        EXPECT_FALSE(Net().IsInitialised());
+        Seconds(1.0 / 60.0);
         EXPECT_EQ(Net().Units(), c.units);
         auto* mediation = dynamic_cast<AdsProviderIronSource*>(m->GetBannerAdsProvider());
         ASSERT_NE(mediation, nullptr);
