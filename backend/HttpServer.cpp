@@ -457,6 +457,14 @@ struct HttpServer::Impl {
             co_return std::pair<int, uint64_t>{404, missing.body.size()};
         }
         const uint64_t size = static_cast<uint64_t>(st.st_size);
+        if (size > config.maxMediaBytes) {
+            ::close(fd);
+            const HttpResponse refused = Envelope::ErrorResponse(
+                403, "the file is larger than the server's media cap of " + std::to_string(config.maxMediaBytes) + " bytes");
+            const std::string head = Head(403, refused.contentType, refused.body.size(), keepAlive, http10, requestId);
+            ok = co_await WriteAll(stream, c, head, refused.body);
+            co_return std::pair<int, uint64_t>{403, refused.body.size()};
+        }
         std::string chunk = Head(200, MediaType(file), size, keepAlive, http10, requestId);
         const std::size_t headSize = chunk.size();
         uint64_t offset = 0;

@@ -61,6 +61,7 @@ public:
         Limits limits;
         std::chrono::milliseconds shutdownTimeout{5000};  ///< Stop: longest wait for requests in flight
         std::string mediaDir;    ///< served under /content/ when it exists
+        uint64_t maxMediaBytes = 16u << 20;  ///< a media file larger than this is answered 403, never sent
         /// Peers whose "X-Forwarded-For" names the client (a load balancer in front); the last address of that
         /// header then becomes the request's remoteAddr.
         std::vector<std::string> trustedProxies;

@@ -70,6 +70,8 @@ std::string UsageText() {
            "                    file is absent a minimal document built in is served)\n"
            "  --content DIR     content folder: cross_promotion.json, economy.json, media/ served at /content/\n"
            "                    (default $XDG_DATA_HOME/nimbo-server/content)\n"
+           "  --max-media-bytes BYTES  largest media file served (default 16777216); a larger one is named in\n"
+           "                    the log at start and answered 403, never sent in part\n"
            "  --cert F --key F  serve HTTPS with this certificate chain and private key (PEM)\n"
            "  --admin-token T   enable the /admin/ routes (loopback only, header X-Admin-Token);\n"
            "                    also read from the environment variable NIMBO_ADMIN_TOKEN\n"
@@ -220,6 +222,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, Options& o, std::st
             o.settingsGiven = true;
         } else if (arg == "--content") {
             if (!takeValue(o.content)) return ParseOutcome::Error;
+        } else if (arg == "--max-media-bytes") {
+            if (!takeNumber(1, 1LL << 40, "a size in bytes", number)) return ParseOutcome::Error;
+            o.maxMediaBytes = static_cast<uint64_t>(number);
         } else if (arg == "--cert") {
             if (!takeValue(o.cert)) return ParseOutcome::Error;
         } else if (arg == "--key") {

@@ -2,6 +2,7 @@
 // nimbo-server's command line.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Options {
     std::string settings;            ///< settings document; default <assets>/Configs/GameSettings.json
     bool settingsGiven = false;      ///< --settings was given (then the file must exist)
     std::string content;             ///< content folder; default <data folder>/content
+    uint64_t maxMediaBytes = 16u << 20;  ///< largest media file served from <content>/media (larger: 403)
     std::string cert;                ///< TLS certificate chain (PEM); with key: HTTPS
     std::string key;                 ///< TLS private key (PEM)
     std::string adminToken;          ///< enables the admin routes; also read from NIMBO_ADMIN_TOKEN

@@ -43,6 +43,22 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+/// Names every file of the media folder that the cap keeps from being served, so an operator sees it at start
+/// rather than from a client's refusal.
+void ReportOversizedMedia(const std::string& mediaDir, uint64_t cap, AccessLog& log) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(mediaDir, ec)) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(mediaDir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const uint64_t size = it->file_size(ec);
+        if (ec || size <= cap) continue;
+        log.Message(LogLevel::Warn, "media file " + it->path().string() + " is " + std::to_string(size) +
+                                        " bytes, over the media cap of " + std::to_string(cap) +
+                                        " bytes (--max-media-bytes): it is answered 403, not served");
+    }
+}
+
 }  // namespace
 
 int RunServer(Options options) {
@@ -142,6 +158,8 @@ int RunServer(Options options) {
     config.shutdownTimeout = options.shutdownTimeout;
     config.trustedProxies = options.trustedProxies;
     config.mediaDir = options.content + "/media";
+    config.maxMediaBytes = options.maxMediaBytes;
+    ReportOversizedMedia(config.mediaDir, options.maxMediaBytes, log);
     if (Database::IsPostgres(options.db)) {
         // Every PostgreSQL query is a round trip: only the answers kept in memory stay on the event loop.
         config.answerOnLoop = [](const HttpRequest& r) {

@@ -130,7 +130,7 @@ void WebImage::Request(const std::string& url, SuccessCallback successCallback, 
 }
 
 Engine::Routine WebImage::GetImage(Load load) {
-    std::shared_ptr<Engine::WebRequest> download = Engine::WebRequest::Get(load.url);
+    std::shared_ptr<Engine::WebRequest> download = Engine::WebRequest::GetMedia(load.url);
     download->Send();
     AddRequest(load.cancelKey, load.key, nullptr);
     float elapsed = 0.f;

@@ -25,6 +25,8 @@ struct Transfer {
     curl_slist* headers = nullptr;
     WebResponse response;
     std::string caFile;
+    uint64_t maxBody = 0;   // 0 = no cap
+    bool tooLarge = false;  // the answer passed maxBody: the transfer was stopped
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -35,6 +37,10 @@ struct Transfer {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    if (t->maxBody > 0 && t->response.body.size() + size * count > t->maxBody) {
+        t->tooLarge = true;
+        return 0;  // curl stops the transfer (a write error)
+    }
     t->response.body.append(data, size * count);
     return size * count;
 }
@@ -156,6 +162,9 @@ void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request) {
     if (spec.connectTimeoutSeconds > 0.f)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connectTimeoutSeconds * 1000.f));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    t->maxBody = spec.maxResponseBytes;
+    // An announced length over the cap is refused before any byte of the body.
+    if (t->maxBody > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -208,6 +217,10 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
         } else {
             response.result = WebResult::Success;
         }
+    } else if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        response.result = WebResult::ConnectionError;
+        response.body.clear();
+        response.error = WebRequest::TooLargeError(t->maxBody);
     } else {
         response.result = WebResult::ConnectionError;
         response.error = curl_easy_strerror(code);

@@ -75,6 +75,18 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, float timeoutSecond
     return Create(std::move(spec));
 }
 
+std::shared_ptr<WebRequest> WebRequest::GetMedia(std::string url, uint64_t maxBytes, float timeoutSeconds) {
+    WebRequestSpec spec;
+    spec.url = std::move(url);
+    spec.timeoutSeconds = timeoutSeconds;
+    spec.maxResponseBytes = maxBytes;
+    return Create(std::move(spec));
+}
+
+std::string WebRequest::TooLargeError(uint64_t cap) {
+    return "Response larger than the cap of " + std::to_string(cap) + " bytes";
+}
+
 void WebRequest::AddHeader(std::string name, std::string value) {
     m_spec.headers.emplace_back(std::move(name), std::move(value));
 }
@@ -118,6 +130,12 @@ void WebRequest::ReportProgress(uint64_t downloaded, uint64_t total) {
 void WebRequest::Complete(WebResponse response) {
     if (m_completing.exchange(true)) return;
     if (response.result == WebResult::InProgress) response.result = WebResult::ConnectionError;
+    // Every transport keeps to the cap here; the libcurl transport also stops receiving once it is passed.
+    if (m_spec.maxResponseBytes > 0 && response.body.size() > m_spec.maxResponseBytes) {
+        response.result = WebResult::ConnectionError;
+        response.body.clear();
+        response.error = TooLargeError(m_spec.maxResponseBytes);
+    }
     if (response.result == WebResult::ConnectionError) response.failedBeforeStatus = response.status == 0;
     m_downloaded.store(response.body.size(), std::memory_order_relaxed);
     m_response = std::move(response);

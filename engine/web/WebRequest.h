@@ -54,6 +54,9 @@ struct WebRequestSpec {
     float timeoutSeconds = 0.f;  ///< whole transfer limit in seconds; not above 0 = none
     float connectTimeoutSeconds = 15.f;  ///< connection set-up limit in seconds
     std::string caFile;          ///< CA bundle for HTTPS; empty = WebRequests::CaFile(), else the system store
+    /// Largest answer body accepted, bytes; 0 = no cap. A larger answer (announced or as it arrives) is not
+    /// kept: the request ends as a ConnectionError whose error names the cap, with an empty body.
+    uint64_t maxResponseBytes = 0;
 };
 
 /// What came back. Complete once the request is done.
@@ -81,6 +84,13 @@ public:
     static std::shared_ptr<WebRequest> Create(WebRequestSpec spec);
     /// A GET of `url` (the web-image download); `timeoutSeconds` ≤ 0 = none.
     static std::shared_ptr<WebRequest> Get(std::string url, float timeoutSeconds = 0.f);
+    /// A GET of promotion media (an image or a video file) that refuses an answer larger than `maxBytes`.
+    static std::shared_ptr<WebRequest> GetMedia(std::string url, uint64_t maxBytes = MEDIA_MAX_BYTES,
+                                                float timeoutSeconds = 0.f);
+    /// The default cap of GetMedia, bytes (the server's own default media cap).
+    static constexpr uint64_t MEDIA_MAX_BYTES = 16u << 20;
+    /// The error text of an answer refused for its size (`cap` in bytes).
+    static std::string TooLargeError(uint64_t cap);
 
     /// Appends a header (before Send).
     void AddHeader(std::string name, std::string value);

@@ -1,7 +1,9 @@
 // The served records: the settings document and the cross-promotion list, from files, with stable ids and
 // an "updated_on" that moves exactly when their content changes.
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/backend/BackendFixture.h"
 
@@ -109,6 +111,40 @@ TEST_F(ContentTest, MediaAreServedAndNothingElse) {
         EXPECT_NE(escape.status, 200) << path;
         EXPECT_EQ(escape.body.find("SQLite format"), std::string::npos) << path;
     }
+}
+
+}  // namespace
+}  // namespace NimboTest
+
+namespace NimboTest {
+namespace {
+
+class MediaCapTest : public BackendTest {
+protected:
+    static constexpr std::size_t CAP = 1000;
+    void PrepareFiles() override {
+        ASSERT_TRUE(WriteFile(server.ContentDir() + "/media/at-cap.webm", std::string(CAP, 'a')));
+        ASSERT_TRUE(WriteFile(server.ContentDir() + "/media/videos/over-cap.mp4", std::string(CAP + 1, 'b')));
+    }
+    std::vector<std::string> ExtraArgs() const override { return {"--max-media-bytes", std::to_string(CAP)}; }
+};
+
+TEST_F(MediaCapTest, AFileOverTheCapIsNamedAtStartAndRefusedWholeOneAtTheCapIsServed) {
+    const HttpResult atCap = NimboTestClient::Raw("GET", server.BaseUrl() + "content/at-cap.webm");
+    EXPECT_EQ(atCap.status, 200);
+    EXPECT_EQ(atCap.body, std::string(CAP, 'a'));
+    const HttpResult over = NimboTestClient::Raw("GET", server.BaseUrl() + "content/videos/over-cap.mp4");
+    EXPECT_EQ(over.status, 403);
+    EXPECT_EQ(over.body.find("bbbb"), std::string::npos) << "no part of the file is sent";
+    EXPECT_NE(over.body.find("media cap of 1000 bytes"), std::string::npos) << over.body;
+    // The log is written out by its own thread: wait for the start's lines.
+    std::string log = server.LastLog();
+    for (int i = 0; i < 200 && log.find("over-cap.mp4 is") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = server.LastLog();
+    }
+    EXPECT_NE(log.find("over-cap.mp4 is 1001 bytes, over the media cap of 1000 bytes"), std::string::npos) << log;
+    EXPECT_EQ(log.find("at-cap.webm is"), std::string::npos);
 }
 
 }  // namespace

@@ -199,14 +199,19 @@ TEST_F(WebImageTest, UnreadableCacheFileFallsBackToADownload) {
 }
 
 TEST_F(WebImageTest, FailuresAndTimeouts) {
-    Seen missing, slow, patient, garbage;
+    Seen missing, slow, patient, garbage, huge;
     Request("http://img.test/missing.png", missing);
     Request("http://img.test/slow.png", slow, "view", 0.5f);
     Request("http://img.test/patient.png", patient, "view", -1.f);
     Request("http://img.test/garbage.png", garbage);
+    Request("http://img.test/huge.png", huge);
     transport->Respond(0, 404, "nope");
     transport->Respond(2, 200, "<html>");  // garbage.png (index shifted by the first answer)
+    transport->Respond(2, 200, std::string(Engine::WebRequest::MEDIA_MAX_BYTES + 1, 'x'));  // huge.png
     Frames(60);
+    // An image over the media cap is refused, not kept in part.
+    EXPECT_EQ(huge.log.back(), "failed:" + Engine::WebRequest::TooLargeError(Engine::WebRequest::MEDIA_MAX_BYTES));
+    EXPECT_FALSE(std::filesystem::exists(FileOf("http://img.test/huge.png")));
     EXPECT_EQ(missing.log.back(), "failed:HTTP/1.1 404 Not Found");
     EXPECT_EQ(garbage.log.back().rfind("failed:cannot decode image", 0), 0u);
     EXPECT_EQ(slow.log.back(), "failed:timeout");

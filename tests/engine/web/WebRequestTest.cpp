@@ -200,3 +200,44 @@ TEST(InProcessTransport, PendingUntilAnsweredHandlerAndAbort) {
     EXPECT_TRUE(d->Response().failedBeforeStatus);
     EXPECT_EQ(d->Response().error, "no route");
 }
+
+// Media downloads keep to their cap whether the answer announces its length or is sent in chunks, on the
+// libcurl transport and on the in-process one; an answer at the cap arrives whole.
+TEST(WebRequestMediaCap, AnswersOverTheCapAreRefusedWholeAnswersAtTheCapArrive) {
+    constexpr uint64_t CAP = 100;
+    BonkTest::MiniHttpServer server([](const BonkTest::MiniRequest& r) -> std::optional<std::string> {
+        if (r.path == "/at-cap") return BonkTest::MiniHttpServer::Response(200, "OK", std::string(CAP, 'a'));
+        if (r.path == "/announced") return BonkTest::MiniHttpServer::Response(200, "OK", std::string(CAP + 1, 'b'));
+        std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < 3; ++i) chunked += "40\r\n" + std::string(64, 'c') + "\r\n";
+        return chunked + "0\r\n\r\n";
+    });
+    auto transport = std::make_shared<CurlTransport>();
+    struct Case {
+        const char* path;
+        bool refused;
+    };
+    for (const Case& c : {Case{"/at-cap", false}, Case{"/announced", true}, Case{"/chunked", true}}) {
+        SCOPED_TRACE(c.path);
+        auto request = WebRequest::GetMedia(server.Url() + c.path, CAP);
+        request->Send(transport);
+        ASSERT_TRUE(WaitDone(request));
+        const WebResponse& answer = request->Response();
+        EXPECT_EQ(answer.result, c.refused ? WebResult::ConnectionError : WebResult::Success);
+        EXPECT_EQ(answer.body.size(), c.refused ? 0u : CAP);
+        EXPECT_EQ(answer.error, c.refused ? WebRequest::TooLargeError(CAP) : "");
+    }
+
+    auto inProcess = std::make_shared<InProcessTransport>();
+    auto over = WebRequest::GetMedia("http://x/video.mp4", CAP);
+    over->Send(inProcess);
+    ASSERT_TRUE(inProcess->Respond(0, 200, std::string(CAP + 1, 'v')));
+    EXPECT_EQ(over->Response().result, WebResult::ConnectionError);
+    EXPECT_TRUE(over->Response().body.empty());
+    EXPECT_EQ(over->Response().error, "Response larger than the cap of 100 bytes");
+    // Without a cap (every other request) nothing changes.
+    auto plain = WebRequest::Get("http://x/big");
+    plain->Send(inProcess);
+    ASSERT_TRUE(inProcess->Respond(0, 200, std::string(CAP + 1, 'v')));
+    EXPECT_EQ(plain->Response().body.size(), CAP + 1);
+}
