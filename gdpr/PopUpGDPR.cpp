@@ -19,9 +19,10 @@ namespace ZDGDPR::UI {
 namespace {
 
 // A copy of `style` (font, size, colour, alignment) under `parent`, showing `text`: a full-width row of the
-// style's height, the `row`-th from the top of the group.
+// style's height whose top lies `top` below the group's top. Answers the copy; `top` moves past it, so rows
+// of different heights stack without overlapping.
 Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, const std::string& name, const std::string& text,
-                       int row) {
+                       float& top) {
     Engine::GameObject* o = Engine::GameObject::CreateWith<Engine::RectTransform>(name, &parent);
     auto* copy = o->AddComponent<Engine::Text>();
     copy->SetFont(style.font());
@@ -34,7 +35,8 @@ Engine::Text* CopyText(const Engine::Text& style, Engine::Transform& parent, con
     rect.SetAnchors({0.f, 1.f}, {1.f, 1.f});
     rect.SetPivot({0.5f, 1.f});
     rect.SetSizeDelta({0.f, height});
-    rect.SetAnchoredPosition({0.f, -height * static_cast<float>(row)});
+    rect.SetAnchoredPosition({0.f, -top});
+    top += height;
     return copy;
 }
 
@@ -72,6 +74,7 @@ void PopUpGDPR::Configure(const GDPR::GDPRData& data, GDPR::GDPRManager* manager
     if (Engine::Text* title = m_title.Get()) title->SetText(Localised(data.titleKey));
     int paragraphs = 0;
     int links = 0;
+    float groupTop = 0.f;  // where the next copy in the text group starts
     for (size_t i = 0; i < data.bodyLinks.size(); ++i) {
         const GDPR::BodyLink& entry = data.bodyLinks[i];
         if (!entry.bodyKey.empty()) {
@@ -79,8 +82,8 @@ void PopUpGDPR::Configure(const GDPR::GDPRData& data, GDPR::GDPRManager* manager
             if (paragraphs++ == 0 || body == nullptr || !m_textGroup) {
                 if (body != nullptr) body->SetText(Localised(entry.bodyKey));
             } else {
-                Engine::Text* copy = CopyText(*body, *m_textGroup.Get(), "Body" + std::to_string(i), Localised(entry.bodyKey),
-                                             static_cast<int>(m_copies.size()) - 1);
+                Engine::Text* copy =
+                    CopyText(*body, *m_textGroup.Get(), "Body" + std::to_string(i), Localised(entry.bodyKey), groupTop);
                 m_copies.emplace_back(&copy->gameObject());
             }
         }
@@ -101,8 +104,8 @@ void PopUpGDPR::Configure(const GDPR::GDPRData& data, GDPR::GDPRManager* manager
                     button->onClick().AddListener(press);
                 }
             } else {
-                Engine::Text* copy = CopyText(*linkText, *m_textGroup.Get(), "Link" + std::to_string(i), Localised(entry.linkKey),
-                                             static_cast<int>(m_copies.size()) - 1);
+                Engine::Text* copy =
+                    CopyText(*linkText, *m_textGroup.Get(), "Link" + std::to_string(i), Localised(entry.linkKey), groupTop);
                 copy->gameObject().AddComponent<Engine::Button>()->onClick().AddListener(press);
                 m_copies.emplace_back(&copy->gameObject());
             }
@@ -147,8 +150,13 @@ void PopUpGDPR::OnAgreePressed(bool agreed) {
     for (auto& copy : m_copies) {
         Engine::GameObject* o = copy.Get();
         if (o == nullptr) continue;
-        if (m_linkText && o == &m_linkText->gameObject()) o->SetActive(false);  // the template's own link
-        else Engine::Destroy(o);
+        if (m_linkText && o == &m_linkText->gameObject()) {
+            // The template's own link: its button goes with its caption (an empty button would still open it).
+            o->SetActive(false);
+            if (Engine::Button* button = m_linkButton.Get()) button->gameObject().SetActive(false);
+        } else {
+            Engine::Destroy(o);
+        }
     }
     m_copies.clear();
     if (Engine::Text* body = m_body.Get()) body->SetText(Localised(m_data.revokeConsentAndroidKey));

@@ -132,6 +132,9 @@ TEST_F(ConsentAgainstServer, AnOperatorsRevocationReachesThePlayerAtTheNextStart
         if (lines[i].rfind("consent set: ", 0) == 0) lastConsent = static_cast<int>(i);
     ASSERT_GE(lastConsent, 0) << again.err;
     EXPECT_EQ(lines[lastConsent], "consent set: no");
+    // The answer stored by the first run is known at start: the network had it before its first load.
+    ASSERT_GE(First(lines, "load "), 0) << again.err;
+    EXPECT_LT(First(lines, "consent set: "), First(lines, "load "));
 
     // On the device: answered and refused, time 0.
     BonkTest::EditSave(DataDir("DE"), [](ZDCore::SaveDataManager& store) {
