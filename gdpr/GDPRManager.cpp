@@ -207,6 +207,9 @@ void GDPRManager::HandleGameSettingsUpdated() {
             SendConsent(m_data->version, StoredAgreed(m_data->version), StoredTime(m_data->version));
     }
     CheckEUCountry();
+    // The start-up's player fetch brought the record the first refresh reconciles with; later refreshes
+    // fetch it again and reconcile when it arrives.
+    if (m_hasGameSettings && m_recordRefresher) m_recordRefresher();
     m_hasGameSettings = true;
     if (m_record) UpdateRecord();
 }

@@ -12,11 +12,13 @@
 // reconciled with the backend's consent record by time: a backend element newer than the local answer
 // (including an operator's "admin_revoked") is applied on the device; a local answer newer than the
 // backend's is sent. The device consent is sent when it changed since it was last sent, not on every
-// settings refresh.
+// settings refresh. Every settings refresh after the first asks for the record again, so a change made on
+// the backend meanwhile (an operator's revocation) is applied without a restart.
 //
 // Ownership: owned by its start-up step; refers to the scene's GDPRInterface (weakly) and shares the
 // backend's consent record. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +64,10 @@ public:
 
     /// The ads manager that receives the consent (held weakly; may be null).
     void SetAdsManager(ZDAds::Ads::AdsManager* adsManager);
+    /// Asks the backend for the player's consent record again (the player fetch; installed by the consent
+    /// service's start-up step). Called at every settings refresh after the first, so an operator's change
+    /// reaches a running game at its next refresh; the record then arrives through SetConsentRecord.
+    void SetRecordRefresher(std::function<void()> refresher) { m_recordRefresher = std::move(refresher); }
 
     /// Starts: subscribes to settings updates, checks the country, asks the device for its tracking
     /// switch (answered on a later frame), takes the texts and shows the popup when due.
@@ -126,6 +132,7 @@ private:
     // Per consent id, the (answer, time) last sent in this process: a settings refresh sends a consent
     // only when it changed.
     std::map<std::string, std::pair<bool, int64_t>> m_sent;
+    std::function<void()> m_recordRefresher;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once destroyed (routines check it)
 };
 

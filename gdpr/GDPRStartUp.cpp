@@ -26,7 +26,10 @@ void GDPRStartUp::Run(ZDCore::Bootstrap& bootstrap) {
                 manager->SetConsentRecord(std::move(record));
         });
     if (auto* server = bootstrap.FindStep<ZDServer::ServerStartUp>(ZDServer::ServerStartUp::NAME))
-        if (auto* players = server->GetPlayerHandler()) players->SetGDPRManager(m_gdprManager.get());
+        if (auto* players = server->GetPlayerHandler()) {
+            players->SetGDPRManager(m_gdprManager.get());
+            m_gdprManager->SetRecordRefresher([players] { players->RefreshPlayer(); });
+        }
     // The ads manager started before us: it takes consent from us, and asks us for the pacing rules.
     if (auto* ads = ZDCore::Umbrella::Instance().Ads()) {
         if (auto* adsManager = ads->GetAdsManager()) {

@@ -59,6 +59,11 @@ void PlayerHandler::CreateOrGetPlayer(ClientAB::ClientABTestSystem* clientABTest
     }
 }
 
+void PlayerHandler::RefreshPlayer() {
+    const std::string id = PlayerId();
+    if (m_server && m_playerServer && !id.empty()) m_playerServer->GetPlayer(*m_server, id);
+}
+
 void PlayerHandler::GotAdvertisingIdentifier(const std::string& advertisingId, bool trackingEnabled,
                                              const std::string&) {
     if (!trackingEnabled) return;

@@ -45,6 +45,9 @@ public:
                     ClientAB::ClientABTestSystem* clientABTestSystem);
     /// Registers (no stored player id) or fetches the stored player.
     void CreateOrGetPlayer(ClientAB::ClientABTestSystem* clientABTestSystem);
+    /// Fetches the registered player again (nothing before registration); its answer brings the current
+    /// consent record, as at start-up.
+    void RefreshPlayer();
     /// The GDPR manager that receives the consent record of player answers (may be null).
     void SetGDPRManager(ZDGDPR::GDPR::GDPRManager* gdprManager) { m_gdprManager = gdprManager; }
     /// How a consent record reaches the GDPR manager (the consent service installs it).
