@@ -393,6 +393,38 @@ TEST_F(AdsManagerTest, AvailabilityConsentAndPauseReachTheGameAndTheNetwork) {
     EXPECT_NE(Net().BannerStrip(), nullptr);
 }
 
+// Held for consent, the networks start nothing, and loads asked for meanwhile (the first interstitial, a
+// banner) are issued once the consent is known, each carrying it; a push without a known answer starts
+// nothing.
+TEST_F(AdsManagerTest, NetworksHeldForConsentLoadNothingUntilItIsKnownThenIssueWhatWasAskedFor) {
+    StartAds(FillingScript());
+    ZDAds::Ads::AdsManager* m = Manager();
+    ASSERT_NE(m, nullptr);
+    m->HoldNetworksUntilConsent();
+    m->EnableBannerAds(true);
+    Seconds(6);  // past the first banner wait
+    m->SetConsent(false);  // a push made before the player answered
+    Seconds(1);
+    EXPECT_FALSE(m->NetworksStarted());
+    EXPECT_FALSE(Net().IsInitialised());
+    EXPECT_EQ(Net().LoadRequestCount(), 0);
+
+    m->SetConsent(true);
+    m->ConsentKnown();
+    EXPECT_TRUE(m->NetworksStarted());
+    Seconds(0.5);
+    std::vector<AdUnit> units;
+    for (const Platform::AdLoadRequest& load : Net().LoadRequests()) {
+        units.push_back(load.unit);
+        EXPECT_EQ(load.consent, std::optional<bool>(true));
+    }
+    EXPECT_EQ(units, (std::vector<AdUnit>{AdUnit::REWARDED_VIDEO, AdUnit::INTERSTITIAL, AdUnit::BANNER}));
+    EXPECT_TRUE(m->IsInterstitialReady());
+    EXPECT_NE(Net().BannerStrip(), nullptr);
+    m->HoldNetworksUntilConsent();  // too late: ignored once they run
+    EXPECT_TRUE(m->NetworksStarted());
+}
+
 }  // namespace
 
 namespace {
