@@ -117,13 +117,17 @@ TEST(ReliabilityTest, KilledAtRandomInstantsTheGameNeverLosesOrDamagesItsSave) {
     const int span = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     std::mt19937 random(20261225);
-    std::uniform_int_distribution<int> instant(30, std::max(span, 300));
+    int latest = std::max(span, 300);
     Progress last = ReadProgress(dir);
     int reachedDrops = 0;
     for (int i = 0; i < kills; ++i) {
-        const BonkTest::GameRun run = BonkTest::RunGame(Autoplay(dir, 1000), instant(random), SIGKILL);
+        const int at = std::uniform_int_distribution<int>(30, latest)(random);
+        const BonkTest::GameRun run = BonkTest::RunGame(Autoplay(dir, 1000), at, SIGKILL);
         ASSERT_EQ(run.exitCode, 128 + SIGKILL) << "run " << i << " ended on its own:\n" << run.err;
         if (run.out.find("drop 1:") != std::string::npos) ++reachedDrops;
+        // A machine that became busier than during the timed run stretches the span, so that kills keep
+        // falling while drops are played.
+        else if (at > latest / 2) latest += latest / 4;
         const std::string damage = Damage(dir);
         ASSERT_TRUE(damage.empty()) << "after kill " << i << ": " << damage;
         const Progress now = ReadProgress(dir);
