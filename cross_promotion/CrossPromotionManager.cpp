@@ -1,5 +1,7 @@
 #include "cross_promotion/CrossPromotionManager.h"
 
+#include <algorithm>
+
 #include "core/Debugger.h"
 #include "core/Umbrella.h"
 #include "core/Zandor.h"
@@ -47,8 +49,11 @@ void CrossPromotionManager::Initialise() {
     ZDServer::Events::ServerEvents::ServerRecievedCountryCode.Subscribe(this, [this] { RequestList(); });
     m_crossPromotionServer = std::make_unique<ZDServer::Requests::CrossPromotionServer>(this);
     RequestList();
-    if (auto settings = Zandor::GetGameSettings(); settings && settings->crossPromotionSettings)
-        s_maxWaitTime = static_cast<int>(settings->crossPromotionSettings->maxAdDownloadTime / 1000);
+    // A block without the time (0) keeps the default: a zero wait would refuse every video at once.
+    s_maxWaitTime = DEFAULT_MAX_WAIT_TIME;
+    if (auto settings = Zandor::GetGameSettings(); settings && settings->crossPromotionSettings &&
+                                                   settings->crossPromotionSettings->maxAdDownloadTime > 0)
+        s_maxWaitTime = static_cast<int>(std::max<int64_t>(1, settings->crossPromotionSettings->maxAdDownloadTime / 1000));
 }
 
 void CrossPromotionManager::RequestList() {

@@ -29,8 +29,11 @@ class CrossPromotionLocation;
 /// The cross-promotion list and its locations.
 class CrossPromotionManager final : public ZDServer::Requests::CrossPromotionServer::IDelegate {
 public:
-    /// Longest a view waits for a video to prepare or an image to download, whole seconds (default 15).
-    static inline int s_maxWaitTime = 15;
+    /// The wait when the settings give none, seconds.
+    static constexpr int DEFAULT_MAX_WAIT_TIME = 15;
+    /// Longest a view waits for a video to prepare or an image to download, whole seconds: the settings'
+    /// "maxAdDownloadTime" / 1000 (at least 1), or DEFAULT_MAX_WAIT_TIME when they give none.
+    static inline int s_maxWaitTime = DEFAULT_MAX_WAIT_TIME;
     /// s_maxWaitTime.
     static int MaxWaitTime() { return s_maxWaitTime; }
 
