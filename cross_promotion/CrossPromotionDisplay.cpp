@@ -59,7 +59,9 @@ bool CrossPromotionDisplay::IsCrossPromotionCoolingDown() {
     const int64_t coolDownSeconds = location ? location->GetIntParam(CrossPromotionLocation::EXTRAPARAM_COOLDOWN) / 1000 : 0;
     auto* core = ZDCore::Umbrella::Instance().Core();
     const int64_t shown = core ? core->GetLong(Bucket::INTERSTITIAL_SHOWN_TIMESTAMP, 0) : 0;
-    return NowSeconds() - shown <= coolDownSeconds;
+    const int64_t since = NowSeconds() - shown;
+    // A time stamp after now (the clock was set back) says nothing about the last promotion: no cool-down.
+    return since >= 0 && since <= coolDownSeconds;
 }
 
 void CrossPromotionDisplay::ShowCrossPromotionInterstitial(std::function<void()> onFinish,

@@ -4,7 +4,8 @@
 //
 // Interstitials: a promotion may take the opportunity when the device is online and the interstitial
 // location CanShow() and its network-ad rule allows it (asking consumes the count); the ads manager also
-// asks IsCrossPromotionCoolingDown ("coolDown" ms since the last promotion interstitial). Every network
+// asks IsCrossPromotionCoolingDown ("coolDown" ms since the last promotion interstitial; a last time after
+// now, from a clock set back, does not hold promotions back). Every network
 // interstitial shown counts one at the interstitial location.
 // Banners: each refusal counts as one network banner seen at the banner location.
 // Boot: at most one check per process; the launch rule of the "Boot" location decides, and the popup plays

@@ -93,6 +93,9 @@ void CrossPromotionManager::ApplyAnswer(const ZDServer::Server::ResponseObjectHa
     }
     m_cache->Init();
     for (const std::string& name : named) m_locationInfo.at(name)->Init();
+    ZDCore::Debugger::Log("promotion list: " + std::to_string(answer.GetNumHits()) + " promotions at " +
+                              std::to_string(named.size()) + " locations",
+                          ZDCore::Subsystem::CrossPromotion);
 }
 
 CrossPromotionLocation* CrossPromotionManager::GetLocationSettings(const std::optional<std::string>& name) const {

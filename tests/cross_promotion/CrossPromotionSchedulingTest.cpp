@@ -114,6 +114,8 @@ TEST_F(CrossPromotionScheduling, CoolDownRefusesAfterTheCountWasAlreadyConsumed)
     EXPECT_EQ(Core().GetInt(Bucket::BANNER_COUNTER, -1, "Interstitial"), 0) << "the answer consumed the count";
     Engine::Clock::SetFakeMs(START_MS + 2000);
     EXPECT_FALSE(Display().IsCrossPromotionCoolingDown()) << "61 s after";
+    Core().SetLong(Bucket::INTERSTITIAL_SHOWN_TIMESTAMP, now + 3600);
+    EXPECT_FALSE(Display().IsCrossPromotionCoolingDown()) << "the clock was set back an hour";
 }
 
 TEST_F(CrossPromotionScheduling, AChangedListStartsAgainFromItsFirstAdAtTheNextLaunch) {
