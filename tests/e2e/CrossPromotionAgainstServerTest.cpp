@@ -4,6 +4,7 @@
 // promotion it leads to. Also the promotion popup drawn by the game's OpenGL renderer without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -116,19 +117,23 @@ TEST_F(CrossPromotionAgainstServer, DropsShowAPromotionWithItsCachedVideoAndTheC
 bool PureBlue(int r, int g, int b) { return b > 200 && r < 60 && g < 60; }
 bool PureYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }
 bool Dimmed(int r, int g, int b) { return r < 140 && g < 140 && b < 140; }
+bool Coloured(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 60; }
 
-TEST_F(CrossPromotionAgainstServer, TheBootPromotionShowsAVideoFrameInTheOffscreenWindow) {
+TEST_F(CrossPromotionAgainstServer, TheBootAndAmbientPromotionsShowVideoFramesInTheOffscreenWindow) {
     // A list whose promotions have no still image: whatever shows in the popup's frame is the video.
     std::ofstream(nimbo.ContentDir() + "/cross_promotion.json") << R"({"locations": [
       {"object_id": "loc-i", "name": "Interstitial", "mute": true, "show_ads": true,
        "custom_settings": {"delayBeforeClose": 5000, "loopList": true}},
       {"object_id": "loc-b", "name": "Boot", "mute": true, "show_ads": true,
-       "custom_settings": {"bootsBeforeFirst": 0, "bootsBetween": 0}}],
+       "custom_settings": {"bootsBeforeFirst": 0, "bootsBetween": 0}},
+      {"object_id": "loc-a", "name": "Ambient", "mute": true, "show_ads": true, "custom_settings": {"loopList": true}}],
      "ads": [
       {"object_id": "ad-i", "location_id": "loc-i", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
        "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000},
       {"object_id": "ad-b", "location_id": "loc-b", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
-       "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000}]})";
+       "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000},
+      {"object_id": "ad-a", "location_id": "loc-a", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
+       "loop_count": -1, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000}]})";
     // The server reads its list when it starts.
     nimbo.Stop();
     ASSERT_TRUE(nimbo.Start({}, {}, false)) << nimbo.LastLog();
@@ -143,6 +148,8 @@ TEST_F(CrossPromotionAgainstServer, TheBootPromotionShowsAVideoFrameInTheOffscre
     EXPECT_GT(shot.Share(0.40, 0.40, 0.48, 0.55, PureBlue), 0.8) << "the blue bar";
     EXPECT_GT(shot.Share(0.51, 0.40, 0.60, 0.55, PureYellow), 0.8) << "the yellow bar";
     EXPECT_GT(shot.Share(0.0, 0.75, 1.0, 0.95, Dimmed), 0.9) << "the game behind the popup";
+    // The start screen's ambient promotion plays the same clip in its container at the top left.
+    EXPECT_GT(shot.Share(0.03, 0.10, 0.25, 0.19, Coloured), 0.4) << "the ambient view";
 }
 
 }  // namespace
