@@ -93,7 +93,11 @@ void CrossPromotion::PlayAd(std::function<void()> videoPlayedCallback, std::func
 
 void CrossPromotion::PlayAdInternal(bool replay) {
     if (m_adLocation == nullptr || !m_adLocation->IsIndexInLimits()) {
+        // The list ran out (no "loopList"): nothing to play, and the caller hears of it.
+        ZDCore::Debugger::Warning("the promotion list has no ad at this position; nothing to play",
+                                  ZDCore::Subsystem::CrossPromotion);
         Hide();
+        Call(m_videoErrorCallback, "error");
         return;
     }
     m_adLocation->UpdateAd();

@@ -6,7 +6,7 @@
 // (or, without a visual container, destroys its object) and calls `played`, then `error`. Each play makes the
 // ad at the location's index current and, as it starts, moves the rotation on: an ad repeats "loop_count"
 // more times (a negative count: for ever) before the index advances. A blank slot hides the view for its
-// timer. A still image shows for the ad's timer (or the settings' image display time when that is 0). A video
+// timer; a position past the end of the list (it does not loop) hides the view and reports `error`. A still image shows for the ad's timer (or the settings' image display time when that is 0). A video
 // that does not prepare within MaxWaitTime seconds, or cannot be played, falls back to the still image; an
 // image that cannot be loaded ends the play with `error`. With continuedPlay (the ambient view) the next ad
 // follows when one ends and each video fades in and out over FADE_TIME; otherwise the player stops after one

@@ -106,7 +106,7 @@ void CrossPromotionCache::CacheVideo(const std::string& url) {
 }
 
 Engine::Routine CrossPromotionCache::Download(std::string url, std::string format) {
-    std::shared_ptr<Engine::WebRequest> request = Engine::WebRequest::Get(url);
+    std::shared_ptr<Engine::WebRequest> request = Engine::WebRequest::GetMedia(url);
     request->Send();
     // The predicate captures a plain pointer: the frame's `request` keeps the request alive, and a capture
     // with a destructor inside a co_await temporary is not safe with this compiler (see Routine.h).

@@ -9,7 +9,8 @@
 // the manager calls whenever a promotion list arrives. A cached entry whose file has gone is dropped on the
 // next lookup, so the video is fetched again.
 //
-// Downloads: CacheVideo starts one unless the URL is cached or already downloading. The bytes go to a
+// Downloads: CacheVideo starts one unless the URL is cached or already downloading (a media download,
+// refused whole above the engine's media size cap). The bytes go to a
 // temporary file that is renamed into place once complete, so a video file is either whole or absent. A
 // URL whose extension is not a short run of letters and digits naming a known video format is refused
 // before it can name a file (it is logged; the views then show the still image). Failures leave no entry;

@@ -137,6 +137,19 @@ TEST_F(CrossPromotionViews, AnAdWithANegativeLoopCountNeverMovesOn) {
     EXPECT_EQ(player->GetCurrentAdAnalyticName(), "Forever");
 }
 
+TEST_F(CrossPromotionViews, AListThatDoesNotLoopHidesTheViewAfterItsLastAd) {
+    Answer({{"loc-a", "Ambient", "{}"}}, {{"a1", "loc-a", "Only", "clip.mp4", 0}});
+    ASSERT_TRUE(FramesUntil([&] { return Manager().Cache()->IsVideoCached(std::string(HOST) + "clip.mp4", false); }));
+    auto* container = Engine::GameObject::Create("Container");
+    ASSERT_TRUE(Display().TryShowCrossPromotionAmbient(&container->transform()));
+    Frames(2);
+    CrossPromotion* player = container->GetComponentInChildren<ZDCrossPromotion::UI::CrossPromotionAmbient>(true)->Player();
+    ASSERT_TRUE(VideoFramesUntil([&] { return player->IsShowing(); }));
+    ASSERT_TRUE(VideoFramesUntil([&] { return player->VideosPlayed() == 1; }));
+    EXPECT_FALSE(player->IsShowing());
+    EXPECT_FALSE(Location("Ambient")->CanShow());
+}
+
 TEST_F(CrossPromotionViews, ABlankSlotHidesTheViewForItsTimerThenTheNextAdPlays) {
     CrossPromotion* player = Ambient({{"e1", "loc-a", "Blank", "", 0, "empty", 5000}, {"a1", "loc-a", "After", "clip.mp4", 0}});
     ASSERT_NE(player, nullptr);
