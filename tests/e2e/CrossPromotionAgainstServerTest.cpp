@@ -119,28 +119,34 @@ bool PureYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }
 bool Dimmed(int r, int g, int b) { return r < 140 && g < 140 && b < 140; }
 bool Coloured(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 60; }
 
-TEST_F(CrossPromotionAgainstServer, TheBootAndAmbientPromotionsShowVideoFramesInTheOffscreenWindow) {
-    // A list whose promotions have no still image: whatever shows in the popup's frame is the video.
+TEST_F(CrossPromotionAgainstServer, TheBootAmbientAndBannerPromotionsInTheOffscreenWindow) {
+    // A list whose popup and ambient promotions have no still image: whatever shows in their frames is the
+    // video. The banner shows the sample still image.
     std::ofstream(nimbo.ContentDir() + "/cross_promotion.json") << R"({"locations": [
       {"object_id": "loc-i", "name": "Interstitial", "mute": true, "show_ads": true,
-       "custom_settings": {"delayBeforeClose": 5000, "loopList": true}},
+       "custom_settings": {"delayBeforeClose": 2000, "loopList": true}},
       {"object_id": "loc-b", "name": "Boot", "mute": true, "show_ads": true,
        "custom_settings": {"bootsBeforeFirst": 0, "bootsBetween": 0}},
-      {"object_id": "loc-a", "name": "Ambient", "mute": true, "show_ads": true, "custom_settings": {"loopList": true}}],
+      {"object_id": "loc-a", "name": "Ambient", "mute": true, "show_ads": true, "custom_settings": {"loopList": true}},
+      {"object_id": "loc-n", "name": "Banner", "mute": true, "show_ads": true, "custom_settings": {"loopList": true}}],
      "ads": [
       {"object_id": "ad-i", "location_id": "loc-i", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
        "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000},
       {"object_id": "ad-b", "location_id": "loc-b", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
        "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000},
       {"object_id": "ad-a", "location_id": "loc-a", "name": "Drop Deluxe", "video_url": "promo_drop.mp4",
-       "loop_count": -1, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000}]})";
+       "loop_count": -1, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "", "timer_ms": 3000},
+      {"object_id": "ad-n", "location_id": "loc-n", "name": "Drop Deluxe", "video_url": "",
+       "loop_count": 0, "status": "active", "actioned_url": "https://store.example/d", "backup_image_url": "promo_still.png",
+       "timer_ms": 8000}]})";
     // The server reads its list when it starts.
     nimbo.Stop();
     ASSERT_TRUE(nimbo.Start({}, {}, false)) << nimbo.LastLog();
     // A first run registers the player, receives the list and downloads the video; the list then comes from
     // the backend client's cache at the next launch's first frame.
     ASSERT_EQ(Play(1).exitCode, 0);
-    BonkTest::TempFolder shotDir;
+    BonkTest::TempFolder shotDir, bannerDir;
+    fs::copy(data, bannerDir.Path() / "data", fs::copy_options::recursive);
     fs::rename(data, shotDir.Path() / "data");
     const BonkTest::Picture shot = BonkTest::ShootGame(shotDir, "--seed 1 --window --autoplay 5 --frames 75 --country US --server-url " + nimbo.BaseUrl());
     ASSERT_TRUE(shot.rgb) << "no screenshot written";
@@ -150,6 +156,14 @@ TEST_F(CrossPromotionAgainstServer, TheBootAndAmbientPromotionsShowVideoFramesIn
     EXPECT_GT(shot.Share(0.0, 0.75, 1.0, 0.95, Dimmed), 0.9) << "the game behind the popup";
     // The start screen's ambient promotion plays the same clip in its container at the top left.
     EXPECT_GT(shot.Share(0.03, 0.10, 0.25, 0.19, Coloured), 0.4) << "the ambient view";
+
+    // Later the bot has closed the popup, and the first banner opportunity (5 s after the game asked for a
+    // banner) went to the promotion: the still image's colour bars along the bottom edge.
+    const BonkTest::Picture later = BonkTest::ShootGame(
+        bannerDir, "--seed 1 --window --autoplay 5 --frames 420 --country US --server-url " + nimbo.BaseUrl());
+    ASSERT_TRUE(later.rgb) << "no screenshot written";
+    EXPECT_GT(later.Share(0.0, 0.915, 1.0, 0.955, Coloured), 0.5) << "the promotion banner";
+    EXPECT_LT(later.Share(0.0, 0.80, 1.0, 0.88, Coloured), 0.2) << "only along the edge";
 }
 
 }  // namespace
