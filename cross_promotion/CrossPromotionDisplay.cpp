@@ -47,8 +47,21 @@ CrossPromotionDisplay::IDelegate* CrossPromotionDisplay::Delegate() const {
     return m_delegate;
 }
 
+bool CrossPromotionDisplay::CanCreateInterstitial() const {
+    IDelegate* iDelegate = Delegate();
+    return iDelegate != nullptr && iDelegate->GetInterstitialTemplate() != nullptr;
+}
+
+bool CrossPromotionDisplay::CanCreateBanner() const {
+    IDelegate* iDelegate = Delegate();
+    auto* core = ZDCore::Umbrella::Instance().Core();
+    return iDelegate != nullptr && iDelegate->GetBannerTemplate() != nullptr && core != nullptr && core->GetCanvas() != nullptr;
+}
+
 bool CrossPromotionDisplay::CanShowCrossPromotionInterstitial() {
-    if (!Engine::Application::InternetReachable() || m_crossPromotionManager == nullptr) return false;
+    // The ads manager hands the opportunity over for good: take it only when the popup can be made.
+    if (!Engine::Application::InternetReachable() || m_crossPromotionManager == nullptr || !CanCreateInterstitial())
+        return false;
     CrossPromotionLocation* location = m_crossPromotionManager->GetLocationSettings(m_crossPromotionInterstitialLocation);
     return location != nullptr && location->CanShow() && location->CanShow_AdsBetween();
 }
@@ -85,7 +98,7 @@ void CrossPromotionDisplay::OtherInsterstitialShown() {
 }
 
 bool CrossPromotionDisplay::CanShowCrossPromotionBanner() {
-    if (!Engine::Application::InternetReachable() || m_crossPromotionManager == nullptr) return false;
+    if (!Engine::Application::InternetReachable() || m_crossPromotionManager == nullptr || !CanCreateBanner()) return false;
     CrossPromotionLocation* location = m_crossPromotionManager->GetLocationSettings(m_crossPromotionBannerLocation);
     if (location == nullptr) return false;
     if (location->CanShow() && location->CanShow_AdsBetween()) return true;

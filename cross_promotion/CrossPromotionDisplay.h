@@ -2,6 +2,8 @@
 // CrossPromotionDisplay: the decisions the ads manager asks for before every interstitial and banner, and
 // the creation of the promotion views (interstitial popup, banner, ambient view) from the scene's templates.
 //
+// A promotion takes an opportunity only when its view can be made (the delegate's template, and for the
+// banner the UI canvas): the ads manager waits for the promotion's end once it handed the opportunity over.
 // Interstitials: a promotion may take the opportunity when the device is online and the interstitial
 // location CanShow() and its network-ad rule allows it (asking consumes the count); the ads manager also
 // asks IsCrossPromotionCoolingDown ("coolDown" ms since the last promotion interstitial; a last time after
@@ -85,6 +87,8 @@ public:
 
 private:
     IDelegate* Delegate() const;
+    bool CanCreateInterstitial() const;
+    bool CanCreateBanner() const;
 
     IDelegate* m_delegate = nullptr;
     Engine::WeakRef<Engine::Component> m_delegateComponent;

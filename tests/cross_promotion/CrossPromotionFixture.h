@@ -9,11 +9,18 @@
 
 #include "core/JsonSerializer.h"
 #include "core/Umbrella.h"
+#include "core/CoreUIInterface.h"
+#include "cross_promotion/CrossPromotion.h"
+#include "cross_promotion/CrossPromotionBanner.h"
 #include "cross_promotion/CrossPromotionCache.h"
+#include "cross_promotion/CrossPromotionInterface.h"
+#include "cross_promotion/CrossPromotionInterstitialPopup.h"
 #include "cross_promotion/CrossPromotionDisplay.h"
 #include "cross_promotion/CrossPromotionLocation.h"
 #include "cross_promotion/CrossPromotionManager.h"
 #include "cross_promotion/CrossPromotionStartUp.h"
+#include "engine/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/Server.h"
 #include "server/ServerStartUp.h"
@@ -64,10 +71,27 @@ protected:
         StartUpFixture::TearDown();
     }
 
-    /// Starts the kit (a fresh process when called after Restart()).
-    void StartKit(const std::function<void(MainScene&)>& configure = {}) {
+    /// Starts the kit (a fresh process when called after Restart()); `configure` sets the scene's hooks,
+    /// by default views built from minimal templates and a UI canvas.
+    void StartKit(const std::function<void(MainScene&)>& configure = DefaultViews) {
         scene = BuildMainScene(1, configure);
         Frames(1);
+    }
+    /// A cross-promotion configuration whose templates hold only the views' components, and a canvas.
+    static void DefaultViews(MainScene& s) {
+        Engine::Resources::Register("Test/PromoPopup", [](Engine::GameObject& root) {
+            root.AddComponent<ZDCrossPromotion::UI::CrossPromotionInterstitialPopup>();
+        });
+        Engine::Resources::Register("Test/PromoBanner", [](Engine::GameObject& root) {
+            root.AddComponent<ZDCrossPromotion::UI::CrossPromotion>();
+            root.AddComponent<ZDCrossPromotion::UI::CrossPromotionBanner>();
+        });
+        auto* views = s.root->AddComponent<ZDCrossPromotion::CrossPromotion::CrossPromotionInterface>();
+        views->SetTemplatePaths("", "Test/PromoPopup", "Test/PromoBanner");
+        s.config.crossPromotionInterface = views;
+        auto* coreUI = s.root->AddComponent<ZDCore::CoreUIInterface>();
+        coreUI->SetCanvas(Engine::GameObject::Create("Canvas")->AddComponent<Engine::Canvas>());
+        s.config.coreUIInterface = coreUI;
     }
     ZDCrossPromotion::CrossPromotion::CrossPromotionStartUp& Step() {
         return *scene.bootstrap->FindStep<ZDCrossPromotion::CrossPromotion::CrossPromotionStartUp>(

@@ -191,6 +191,16 @@ TEST_F(CrossPromotionScheduling, TheDayIsKeptUnderTheSaveStoresKeyAndADailyListR
     EXPECT_EQ(Core().GetInt(Bucket::LOC_INDEX, -1, "Interstitial"), 0) << "a new day starts the list again";
 }
 
+TEST_F(CrossPromotionScheduling, WithoutItsViewsAPromotionTakesNoOpportunity) {
+    StartKit([](MainScene&) {});  // no cross-promotion configuration, no canvas
+    Answer({{"loc-i", "Interstitial", "{}"}, {"loc-b", "Banner", "{}"}, {"loc-boot", "Boot", "{}"}},
+           {{"a1", "loc-i", "One"}, {"b1", "loc-b", "Banner"}, {"c1", "loc-boot", "Boot"}});
+    EXPECT_TRUE(Location("Interstitial")->CanShow());
+    EXPECT_FALSE(Display().CanShowCrossPromotionInterstitial());
+    EXPECT_FALSE(Display().CanShowCrossPromotionBanner());
+    EXPECT_FALSE(Display().TryShowBootPromotionInterstitial({}));
+}
+
 TEST_F(CrossPromotionScheduling, WithoutAnAnswerEveryOpportunityGoesToTheNetwork) {
     StartKit();
     EXPECT_FALSE(Display().CanShowCrossPromotionInterstitial());
