@@ -29,6 +29,8 @@
 #include "ui/AdLocations.h"
 #include "ui/EarningsButtons.h"
 #include "game/ScriptedTaps.h"
+#include "cross_promotion/CrossPromotion.h"
+#include "cross_promotion/CrossPromotionInterstitialPopup.h"
 #include "gdpr/PopUpGDPR.h"
 #include "rating/RatePopUp.h"
 #include "ui/PopUpObjectDestroyed.h"
@@ -103,6 +105,7 @@ public:
         ZDCore::UIEvents::PopUpClosed.Subscribe(this, [this](int) { m_popups.stale = true; });
         ZDAds::Ads::AdEvents::InterstitialAdShown.Subscribe(this, [this](const std::string&) { ++m_interstitialsSeen; });
         ZDAds::Ads::AdEvents::RewardAdShown.Subscribe(this, [this](const std::string&) { ++m_rewardVideosSeen; });
+        ZDAds::Ads::AdEvents::CrossPromotionAdShown.Subscribe(this, [this](const std::string&) { ++m_promotionsSeen; });
     }
     ~Bot() {
         GameplayEvents::GameStarted.Unsubscribe(this);
@@ -112,12 +115,14 @@ public:
         ZDCore::UIEvents::PopUpClosed.Unsubscribe(this);
         ZDAds::Ads::AdEvents::InterstitialAdShown.Unsubscribe(this);
         ZDAds::Ads::AdEvents::RewardAdShown.Unsubscribe(this);
+        ZDAds::Ads::AdEvents::CrossPromotionAdShown.Unsubscribe(this);
     }
 
     int dropsDone() const { return m_dropsDone; }
     int destroyedCount() const { return m_destroyed; }
     int interstitialsSeen() const { return m_interstitialsSeen; }
     int rewardVideosSeen() const { return m_rewardVideosSeen; }
+    int promotionsSeen() const { return m_promotionsSeen; }
 
     /// Looks at the screen after a frame and taps what a player would tap.
     void Step() {
@@ -176,6 +181,7 @@ private:
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
         RefreshPopups();
+        if (HandlePromotion()) return true;
         if (HandleConsent()) return true;
         if (HandleRatingPrompt()) return true;
         if (auto* popup = m_popups.destroyed.Get()) {
@@ -197,6 +203,25 @@ private:
             if (popup != nullptr && !popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton"))) return true;
         }
         return false;
+    }
+
+    /// A promotion popup covers the game like an interstitial: watch its video to the end, wait for its close
+    /// button, then close it and say what played. True while one is up.
+    bool HandlePromotion() {
+        auto* promo = Engine::FindObjectOfType<ZDCrossPromotion::UI::CrossPromotionInterstitialPopup>();
+        if (promo == nullptr) return false;
+        if (promo->IsClosing()) return true;
+        const ZDCrossPromotion::UI::CrossPromotion* player = promo->Player();
+        if (player != nullptr && player->IsPlayingVideo()) return true;
+        Engine::GameObject* close = FindActive(promo->gameObject(), Names::PROMO_CLOSE);
+        if (close == nullptr || !Engine::UITestDriver::IsClickable(*close)) return true;
+        const std::string name = player ? player->GetCurrentAdAnalyticName() : std::string();
+        const int frames = player ? player->FramesDecoded() : 0;
+        const bool still = player != nullptr && player->ShowsStillImage();
+        if (Tap(close))
+            std::fprintf(m_out, "cross-promotion: interstitial \"%s\" (%s) closed, video frames decoded %d%s\n",
+                         name.c_str(), promo->AnalyticsLocation().c_str(), frames, still ? ", still image shown" : "");
+        return true;
     }
 
     /// The consent popup: the tick, OK, then the close button of the revoke view. A player says yes once
@@ -389,6 +414,7 @@ private:
     int m_destroyed = 0;
     int m_interstitialsSeen = 0;
     int m_rewardVideosSeen = 0;
+    int m_promotionsSeen = 0;
     bool m_inDrop = false;
     bool m_boughtThisVisit = false;
 };
@@ -431,6 +457,7 @@ int Autoplay::Run(Engine::App& app, int drops, std::FILE* out, const std::functi
                  upgrades->GetLevel(UpgradeType::POWER), upgrades->GetLevel(UpgradeType::OFFLINE));
     std::fprintf(out, "  interstitials seen  %d\n", bot.interstitialsSeen());
     std::fprintf(out, "  reward videos seen  %d\n", bot.rewardVideosSeen());
+    std::fprintf(out, "  promotions seen     %d\n", bot.promotionsSeen());
     const Platform::AdMediationStats& network = Platform::AdMediation::Agent().Stats();
     std::fprintf(out, "  ad network          %d interstitials, %d reward videos, %d rewards, %d banners shown\n",
                  network.interstitialsShown, network.rewardedShown, network.rewardsGranted, network.bannersShown);

@@ -43,6 +43,7 @@
 #include "gameplay/SmashableContainer.h"
 #include "gameplay/UpgradeManager.h"
 #include "gdpr/GDPRInterface.h"
+#include "cross_promotion/CrossPromotionInterface.h"
 #include "rating/RatingInterface.h"
 
 namespace GameContent {
@@ -188,6 +189,9 @@ void BuildMainScene() {
     auto* consent = startUp->AddComponent<ZDGDPR::GDPR::GDPRInterface>();
     consent->SetGDPRData(ConsentTexts());
     consent->SetGDPRPopUpPath(GameScreens::GDPR_POPUP_PATH);
+    auto* promotions = startUp->AddComponent<ZDCrossPromotion::CrossPromotion::CrossPromotionInterface>();
+    promotions->SetTemplatePaths(GameScreens::PROMO_AMBIENT_PATH, GameScreens::PROMO_INTERSTITIAL_PATH,
+                                 GameScreens::PROMO_BANNER_PATH);
 
     BuildCameras();
     Engine::Canvas* canvas = BuildCanvas();
@@ -210,6 +214,7 @@ void BuildMainScene() {
     config.audioInterface = audio;
     config.ratingInterface = rating;
     config.gdprInterface = consent;
+    config.crossPromotionInterface = promotions;
     config.sceneExecutionOrder = {world, managers, game};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));
 }

@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsStartUp.h"
 #include "audio/AudioStartUp.h"
 #include "core/StartUp.h"
+#include "cross_promotion/CrossPromotionStartUp.h"
 #include "game_settings/GameSettingsStartUp.h"
 #include "gdpr/GDPRStartUp.h"
 #include "haptics/HapticsStartUp.h"
@@ -26,6 +27,8 @@ void AddKitStartUpSteps(StartUpTable& table) {
     ZDAnalytics::Analytics::AddStartUpSteps(table);
 
     ZDGDPR::GDPR::AddStartUpSteps(table);
+
+    ZDCrossPromotion::CrossPromotion::AddStartUpSteps(table);
 
     ZDMarket::AddStartUpSteps(table);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The cross-promotion access object: the ambient view and the boot interstitial, through the display.
+// The cross-promotion access object: the ambient view and the boot interstitial, through the display
+// (its definitions live in cross_promotion/).
 // Without a display nothing is shown and both answer false.
 #include "core/Umbrella.h"
 

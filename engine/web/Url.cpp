@@ -24,15 +24,19 @@ std::string MailTo(std::string_view recipient, std::string_view subject, std::st
     return "mailto:" + std::string(recipient) + "?subject=" + Escape(subject) + "&body=" + Escape(body);
 }
 
-bool IsWebUrl(std::string_view url) {
-    auto startsWith = [&](std::string_view scheme) {
-        if (url.size() <= scheme.size()) return false;
-        for (size_t i = 0; i < scheme.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
+namespace {
+// True when `url` starts with the lower-case `scheme` (any case) and has something after it.
+bool HasScheme(std::string_view url, std::string_view scheme) {
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    }
+    return true;
 }
+}  // namespace
+
+bool IsWebUrl(std::string_view url) { return HasScheme(url, "http://") || HasScheme(url, "https://"); }
+
+bool IsStoreUrl(std::string_view url) { return HasScheme(url, "market://") || HasScheme(url, "itms-apps://"); }
 
 }  // namespace Engine::Url

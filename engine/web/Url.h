@@ -14,5 +14,7 @@ std::string Escape(std::string_view text);
 std::string MailTo(std::string_view recipient, std::string_view subject, std::string_view body);
 /// True when `url` is an http:// or https:// address with something after the scheme (any case).
 bool IsWebUrl(std::string_view url);
+/// True when `url` is an app-store link (market:// or itms-apps://) with something after the scheme (any case).
+bool IsStoreUrl(std::string_view url);
 
 }  // namespace Engine::Url

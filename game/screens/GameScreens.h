@@ -48,6 +48,10 @@ inline constexpr const char* GDPR_TICK = "GdprTick";                  ///< the c
 inline constexpr const char* GDPR_ACCEPT = "GdprAccept";              ///< ... its OK button (after the tick)
 inline constexpr const char* GDPR_NO_THANKS = "GdprNoThanks";         ///< ... its no-thanks button
 inline constexpr const char* GDPR_REVOKE_CLOSE = "GdprRevokeClose";   ///< ... the close button after agreeing
+inline constexpr const char* PROMO_IMAGE = "PromoImage";              ///< a promotion view's picture (video or still)
+inline constexpr const char* PROMO_AD = "PromoAd";                    ///< ... its tap target (opens the store link)
+inline constexpr const char* PROMO_CLOSE = "PromoClose";              ///< the promotion popup's close button
+inline constexpr const char* PROMO_CLOSE_TIMER = "PromoCloseTimer";   ///< ... the countdown shown before it
 }  // namespace Names
 
 /// Resource path of the offline-earnings popup.
@@ -79,5 +83,11 @@ void BuildRatePopUp(Engine::GameObject& root);
 inline constexpr const char* GDPR_POPUP_PATH = "Prefabs/Popups/PopUpGDPR";
 /// Builds the consent popup on a template root.
 void BuildGDPRPopUp(Engine::GameObject& root);
+/// Resource paths of the cross-promotion views.
+inline constexpr const char* PROMO_AMBIENT_PATH = "Prefabs/CrossPromotion/Ambient";
+inline constexpr const char* PROMO_INTERSTITIAL_PATH = "Prefabs/Popups/CrossPromotionInterstitial";
+inline constexpr const char* PROMO_BANNER_PATH = "Prefabs/CrossPromotion/Banner";
+/// Registers the three cross-promotion view templates (part of Register).
+void RegisterCrossPromotionTemplates();
 
 }  // namespace GameScreens

@@ -138,6 +138,7 @@ void Register() {
     Engine::Resources::Register(RATE_POPUP_PATH, BuildRatePopUp);
     Engine::Resources::Register(PopupClearInterstitial::PATH, BuildClearInterstitialPopUp);
     Engine::Resources::Register(GDPR_POPUP_PATH, BuildGDPRPopUp);
+    RegisterCrossPromotionTemplates();
 }
 
 }  // namespace GameScreens

@@ -37,7 +37,7 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
               (std::vector<std::string>{"SaveDataManager", "UseStatsManager", "AppDelegateLoudspeaker",
                                         "DeviceSettingsManager", "LocalPushNotification", "CoreUI",
                                         "NetworkSettingsManager", "CoreUmbrella", "Server", "Localisation",
-                                        "GameSettings", "Analytics", "Ads", "GDPR", "Market", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
+                                        "GameSettings", "Analytics", "Ads", "GDPR", "CrossPromotion", "Market", "Rating", "Audio", "Haptics", "SceneExecutionOrder"}));
     Engine::Log::SetEnabled(true);
     ::testing::internal::CaptureStderr();
     MainScene scene = BuildMainScene();
@@ -55,7 +55,8 @@ TEST_F(BootstrapTest, TheSequenceRunsInOrderLogsEachStepAndFillsTheCoreSlot) {
     EXPECT_EQ(u.Core()->GetSaveDataManager(), scene.bootstrap->GetSaveDataManager());
     EXPECT_EQ(u.Core()->GetUseStats(), scene.bootstrap->GetUseStatsManager());
     EXPECT_EQ(u.Core()->GetDeviceSettingsManager(), scene.bootstrap->GetDeviceSettingsManager());
-    EXPECT_EQ(u.CrossPromotion(), nullptr);  // slots of services not in this build stay empty
+    ASSERT_NE(u.CrossPromotion(), nullptr);  // the cross-promotion step filled its slot
+    EXPECT_NE(u.CrossPromotion()->GetDisplay(), nullptr);
     ASSERT_NE(u.Ads(), nullptr);
     EXPECT_NE(u.Ads()->GetAdsManager(), nullptr);
     ASSERT_NE(u.Server(), nullptr);
