@@ -184,7 +184,9 @@ struct EndOfFrame {
 };
 
 /// Resumes once `predicate()` answers true; checked once per frame in the routine step. Does not
-/// suspend when it already holds.
+/// suspend when it already holds. As with RunOnWorker, a predicate lambda written inside the `co_await`
+/// expression must capture nothing with a destructor (GCC 12 destroys such captures twice): capture plain
+/// pointers or values kept alive by the routine's own locals.
 struct WaitUntil {
     std::function<bool()> predicate;  ///< Called on the main thread.
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
