@@ -47,6 +47,7 @@ void CrossPromotion::OnDestroy() {
 void CrossPromotion::Initialize(ZDCrossPromotion::CrossPromotion::CrossPromotionLocation* location, std::vector<VisualDependency> visualDependencies) {
     m_adLocation = location;
     m_visualDependencies = std::move(visualDependencies);
+    Engine::Application::SetRunInBackground(true);  // a promotion keeps playing while the window lacks focus
 }
 
 bool CrossPromotion::HasVideosToShow() const { return m_adLocation != nullptr && m_adLocation->CanShow(); }

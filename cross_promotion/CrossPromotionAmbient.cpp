@@ -12,6 +12,7 @@ void CrossPromotionAmbient::Init(ZDCrossPromotion::CrossPromotion::CrossPromotio
     m_crossPromoLocation = location;
     m_analyticsLocation = std::move(analyticsLocation);
     m_visualDependencies = std::move(dependencies);
+    Engine::Application::SetRunInBackground(true);
 }
 
 void CrossPromotionAmbient::Start() {

@@ -2,6 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/Umbrella.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
@@ -11,6 +12,7 @@ void CrossPromotionBanner::Init(ZDCrossPromotion::CrossPromotion::CrossPromotion
                                 std::function<void()> callback, std::function<void()> failCallback) {
     m_playedCallback = std::move(callback);
     m_failCallback = std::move(failCallback);
+    Engine::Application::SetRunInBackground(true);
     m_crossPromotion = gameObject().GetComponent<CrossPromotion>();
     if (CrossPromotion* player = m_crossPromotion.Get()) player->Initialize(location, {});
 }

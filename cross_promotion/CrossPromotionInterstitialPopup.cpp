@@ -5,6 +5,7 @@
 #include "ads/AdEvents.h"
 #include "core/Umbrella.h"
 #include "cross_promotion/CrossPromotionLocation.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
@@ -23,6 +24,7 @@ CrossPromotionInterstitialPopup* CrossPromotionInterstitialPopup::Init(
     ZDCrossPromotion::CrossPromotion::CrossPromotionLocation* location, const std::string& analyticsLocation) {
     m_analyticsLocation = analyticsLocation;
     m_location = location;
+    Engine::Application::SetRunInBackground(true);
     if (CrossPromotion* player = m_crossPromotion.Get()) player->Initialize(location, {});
     m_closeButtonTimer = location ? location->GetDelayBeforeClose() : 0.f;
     ShowCountdown();

@@ -144,11 +144,16 @@ void Application::SetInternetReachable(bool reachable) { g_reachable.store(reach
 
 namespace {
 std::atomic<bool> g_adTracking{true};
+std::atomic<bool> g_runInBackground{false};
 }  // namespace
 
 bool Application::AdvertisingTrackingEnabled() { return g_adTracking.load(); }
 
 void Application::SetAdvertisingTrackingEnabled(bool enabled) { g_adTracking.store(enabled); }
+
+bool Application::RunInBackground() { return g_runInBackground.load(); }
+
+void Application::SetRunInBackground(bool run) { g_runInBackground.store(run); }
 
 void Application::OpenURL(const std::string& url) {
     std::function<void(const std::string&)> handler;

@@ -42,6 +42,13 @@ public:
     /// Sets the ad-tracking answer (tests, the --no-ad-tracking flag).
     static void SetAdvertisingTrackingEnabled(bool enabled);
 
+    /// Whether the app keeps running while its window has lost focus (a video on screen keeps playing
+    /// and its timers keep counting). Default false: losing focus pauses, as on a phone. Going to the
+    /// background always pauses.
+    static bool RunInBackground();
+    /// Asks the app to keep running without focus (views that play media call it), or not.
+    static void SetRunInBackground(bool run);
+
     /// Opens `url` in the desktop's browser: runs `xdg-open url` directly (fork/exec, never through a
     /// shell, so the URL cannot become a command) when a display exists; without one the URL is only
     /// logged. Returns at once; never blocks on the browser. Main thread.

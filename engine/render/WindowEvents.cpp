@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/App.h"
+#include "engine/Application.h"
 #include "engine/input/Input.h"
 #include "engine/ui/ScreenInfo.h"
 
@@ -91,10 +92,16 @@ void WindowEventRouter::Handle(const WindowEvent& e) {
             Pointer(P::Up, FromFraction(e.x, e.y));
             break;
         case T::FocusLost:
-            if (pauseOnFocusLoss) SetPaused(true);
+            if (pauseOnFocusLoss && !Application::RunInBackground()) {
+                m_pausedForFocus = true;
+                SetPaused(true);
+            }
             break;
         case T::FocusGained:
-            if (pauseOnFocusLoss) SetPaused(false);
+            if (m_pausedForFocus) {
+                m_pausedForFocus = false;
+                SetPaused(false);
+            }
             break;
         case T::EnterBackground:
             SetPaused(true);

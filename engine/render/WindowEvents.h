@@ -55,7 +55,8 @@ public:
     void Handle(const WindowEvent& event);
     /// Called for ScreenshotKey (the renderer writes a file).
     std::function<void()> onScreenshot;
-    /// Whether focus loss pauses the App (default true; background/foreground always do).
+    /// Whether focus loss pauses the App (default true, unless Application::RunInBackground() is asked
+    /// for; background/foreground always do).
     bool pauseOnFocusLoss = true;
     /// True while the primary pointer is held (mouse or finger).
     bool pointerHeld() const { return m_mouseHeld || m_fingerHeld; }
@@ -67,6 +68,7 @@ private:
     void ReleaseHeld();
     void SetPaused(bool paused);
 
+    bool m_pausedForFocus = false;  // the last focus loss paused the App; focus coming back resumes it
     float m_insetLeft = 0.f, m_insetRight = 0.f, m_insetTop = 0.f, m_insetBottom = 0.f;  // pixels
     float m_width = 1.f, m_height = 1.f;            // points
     float m_pixelWidth = 1.f, m_pixelHeight = 1.f;  // drawable pixels

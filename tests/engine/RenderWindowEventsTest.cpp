@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/App.h"
+#include "engine/Application.h"
 #include "engine/input/Input.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/WindowEvents.h"
@@ -100,6 +101,18 @@ TEST_F(RenderWindowEventsTest, FocusPausesAndResumesTheAppAndReleasesAHeldPointe
     Send(T::FocusGained);
     EXPECT_FALSE(app.paused());
     EXPECT_EQ(events->seen, (std::vector<std::string>{"pause", "resume"}));
+
+    // While something asks to keep running in the background (a promotion video), focus loss does not
+    // pause; a focus loss that did pause is still resumed when focus returns after the ask.
+    Send(T::FocusLost);
+    EXPECT_TRUE(app.paused());
+    Application::SetRunInBackground(true);
+    Send(T::FocusGained);
+    EXPECT_FALSE(app.paused());
+    Send(T::FocusLost);
+    EXPECT_FALSE(app.paused());
+    Send(T::FocusGained);
+    Application::SetRunInBackground(false);
 
     // With focus pausing switched off (a desktop convenience), only the app going to the background pauses.
     router.pauseOnFocusLoss = false;

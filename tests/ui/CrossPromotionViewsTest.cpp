@@ -188,8 +188,11 @@ TEST_F(CrossPromotionViews, ThePopupShowsItsStillImageOpensTheStoreLinkAndReport
     std::vector<std::string> events;
     ZDAds::Ads::AdEvents::CrossPromotionAdShown.Subscribe(this, [&](const std::string& l) { events.push_back("promo:" + l); });
     ZDAds::Ads::AdEvents::AdShown.Subscribe(this, [&](const std::string& l) { events.push_back("ad:" + l); });
+    Engine::Application::SetRunInBackground(false);
     CrossPromotionInterstitialPopup* popup = Popup(R"({"delayBeforeClose": 0})", [&] { finished = true; });
     ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(Engine::Application::RunInBackground()) << "the popup keeps playing when the window loses focus";
+    Engine::Application::SetRunInBackground(false);
     ASSERT_TRUE(VideoFramesUntil([&] { return popup->Player()->ShowsStillImage(); }));
     EXPECT_EQ(popup->AnalyticsLocation(), "collect");
     Engine::WeakRef<CrossPromotionInterstitialPopup> ref(popup);
