@@ -144,7 +144,6 @@ void BuildCrane(Engine::Transform& parent) {
     Engine::GameObject* platform = Engine::GameObject::Create("Platform", &crane);
     AddMesh(platform->transform(), "Deck", {PrimitiveType::Box, {2.2f, 0.3f, 2.2f}, dark, {0.f, 0.15f, 0.f}, {}});
     AddMesh(platform->transform(), "Arm", {PrimitiveType::Box, {3.4f, 0.2f, 0.8f}, yellow, {1.7f, 0.1f, 0.f}, {}});
-    AddMesh(platform->transform(), "Rail", {PrimitiveType::Box, {3.4f, 0.06f, 0.06f}, dark, {1.7f, 0.9f, 0.4f}, {}});
     Engine::GameObject* droppables = Engine::GameObject::Create("DroppableContainer", &platform->transform());
     droppables->transform().SetLocalPosition({-CRANE_X, 0.2f, 0.f});
     droppables->AddComponent<DroppableContainer>();

@@ -44,6 +44,19 @@ TEST(GameScreenshot, StartScreenShowsSkyFloorCraneAndTheLabelledStartButton) {
     EXPECT_GT(start.Share(0.25, 0.85, 0.75, 0.93, White), 0.02) << "start button label";
 }
 
+TEST(GameScreenshot, NoLineCrossesTheWaitingFiguresHips) {
+    // Frame 400: the start view at the crane top, the figure standing on the arm against the sky. A dark
+    // line (the arm's old floating rail) ran across the sky through the figure's hips.
+    BonkTest::TempFolder dir;
+    const Picture start = Shoot(dir, "--seed 1 --window --frames 400");
+    ASSERT_TRUE(start.rgb) << "no screenshot written";
+    const auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 110; };
+    const auto figure = [](int r, int g, int b) { return Red(r, g, b); };
+    EXPECT_GT(start.Share(0.46, 0.36, 0.54, 0.5, figure), 0.3) << "the figure stands where the check looks";
+    EXPECT_GT(start.Share(0.26, 0.41, 0.44, 0.45, Sky), 0.9) << "sky beside its hips";
+    EXPECT_LT(start.Share(0.26, 0.41, 0.44, 0.45, dark), 0.002) << "a line through the hips";
+}
+
 TEST(GameScreenshot, MidDropFrameShowsTheFallingFigureOverTheObject) {
     BonkTest::TempFolder dir;
     // The bot taps "drop"; frame 250 is just after the character reaches the object.
