@@ -19,9 +19,9 @@ inline constexpr const char* DISC = "Icons/Disc";
 inline constexpr const char* BURST = "Icons/Burst";
 inline constexpr const char* BANNER = "Icons/Banner";
 
-/// Draws every icon and registers it under its name (again on every call: a test's sprite reset is mended).
+/// Draws every icon and registers it under its name (a second call draws and registers them again).
 void Register();
-/// The picture registered as `name`, drawn anew (for checks of the drawing itself); empty for other names.
+/// The picture of icon `name` (one of the names above), drawn anew; empty for any other name.
 Engine::PixelImage Draw(const char* name);
 
 }  // namespace GameScreens::Icons
