@@ -31,12 +31,6 @@ constexpr Engine::Vector2 TOP{0.5f, 1.f};
 constexpr Engine::Vector2 UPGRADE_SIZE{216.f, 200.f};
 constexpr float UPGRADE_SPACING = 232.f;
 
-void BuildBank(Engine::Transform& parent) {
-    Engine::Image* panel = Picture("Bank", parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
-    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
-    panel->gameObject().AddComponent<BankDisplay>()->SetText(text);
-}
-
 template <class ButtonKind>
 UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, const char* titleKey,
                                   const char* titleFallback, const char* levelKey) {
@@ -155,6 +149,14 @@ void BuildSettingsButton(Engine::Transform& contents) {
 
 }  // namespace
 
+BankDisplay* BuildBankPanel(const std::string& name, const std::string& textName, Engine::Transform& parent) {
+    Engine::Image* panel = Picture(name, parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
+    Engine::Text* text = Label(textName, *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
+    auto* display = panel->gameObject().AddComponent<BankDisplay>();
+    display->SetText(text);
+    return display;
+}
+
 void BuildStartScreen(Engine::GameObject& root) {
     auto* screen = root.AddComponent<StartScreen>();
     Engine::RectTransform* contents = Stretch(Names::CONTENTS, root.transform());
@@ -165,7 +167,7 @@ void BuildStartScreen(Engine::GameObject& root) {
           {"StartScreen.TapToDrop", "Tap to drop!"}, 48);
     BuildFinisher(*contents);
     BuildUpgradeFTUE(*contents);
-    BuildBank(root.transform());
+    BuildBankPanel("Bank", "Balance", root.transform());
     BuildSettingsButton(*contents);
     Engine::Text *name = nullptr, *level = nullptr, *nameGold = nullptr, *levelGold = nullptr;
     ZDCore::UIAnimator* board = BuildClapperBoard(Names::CLAPPER_BOARD, root.transform(), Engine::Color::White(), name, level);
