@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/ScreenInfo.h"
 #include "game/GameContentParts.h"
 #include "game/screens/SceneStaging.h"
 #include "gameplay/Droppable.h"
@@ -73,16 +74,54 @@ std::pair<float, float> Crossing(const Engine::MeshRenderer& renderer, Engine::V
     return {enter, leave};
 }
 
+/// The point of the renderer's mesh bounds nearest to `at` (world space).
+Engine::Vector3 Nearest(const Engine::MeshRenderer& renderer, Engine::Vector3 at) {
+    const Engine::Transform& t = renderer.transform();
+    const Engine::Vector3 p = t.InverseTransformPoint(at);
+    const Engine::Vector3 lo = renderer.mesh()->boundsMin(), hi = renderer.mesh()->boundsMax();
+    return t.TransformPoint({std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y), std::clamp(p.z, lo.z, hi.z)});
+}
+
+/// True when part of the renderer's mesh bounds shows on the screen: the screen box of its corners in
+/// front of the camera overlaps the screen.
+bool InView(const Engine::Camera& camera, const Engine::MeshRenderer& renderer, Engine::Vector2 screen) {
+    const Engine::Vector3 lo = renderer.mesh()->boundsMin(), hi = renderer.mesh()->boundsMax();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool inFront = false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Engine::Vector3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        const Engine::Vector3 seen = camera.WorldToScreenPoint(renderer.transform().TransformPoint(local));
+        if (seen.z <= 0.f) continue;
+        inFront = true;
+        x0 = std::min(x0, seen.x), x1 = std::max(x1, seen.x), y0 = std::min(y0, seen.y), y1 = std::max(y1, seen.y);
+    }
+    return inFront && x1 >= 0.f && x0 <= screen.x && y1 >= 0.f && y0 <= screen.y;
+}
+
+/// Ground pieces (the floor, the road) are what the cameras look down on, not what may stand in front of them.
+bool IsGround(const Engine::MeshRenderer& renderer) {
+    const Engine::Vector3 size = Engine::Vector3::Scale(renderer.mesh()->boundsMax() - renderer.mesh()->boundsMin(),
+                                                         renderer.transform().lossyScale());
+    return renderer.gameObject().CompareTag("Floor") || size.y < 0.1f;
+}
+
 /// What spoils the view from `camera` to `target` now: a scenery mesh holding the camera (with its near
-/// plane), or one standing between; "" when the view is clear.
+/// plane), one standing between, or one in view closer than CLEARANCE metres (filling the foreground);
+/// "" when the view is clear.
 std::string Obstruction(const Engine::Camera& camera, Engine::Vector3 target) {
+    constexpr float CLEARANCE = 3.f;
     const Engine::Vector3 at = camera.transform().position();
+    const Engine::Vector2 screen = Engine::ScreenInfo::size();
     for (Engine::MeshRenderer* renderer : Engine::MeshRenderer::allRenderers()) {
         if (!IsScenery(*renderer, camera.transform())) continue;
         const auto [enter, leave] = Crossing(*renderer, at, at, camera.nearClipPlane());
         if (enter <= leave) return "camera inside " + PathOf(renderer->transform());
         const auto [in, out] = Crossing(*renderer, at, target, 0.f);
         if (in <= out) return PathOf(renderer->transform()) + " in the way";
+        if (IsGround(*renderer)) continue;
+        const Engine::Vector3 near = Nearest(*renderer, at);
+        if ((near - at).magnitude() < CLEARANCE && InView(camera, *renderer, screen))
+            return PathOf(renderer->transform()) + " " + std::to_string((near - at).magnitude()) + " m in front";
     }
     return "";
 }
@@ -99,25 +138,37 @@ TEST_P(SceneryClearanceTest, EveryFrameOfADestroyingDropShowsTheObjectWithNothin
     Zandor::SetInt("level", GetParam().heightLevel, "HEIGHT");
     Zandor::SetInt("current_smashable_index", GetParam().objectIndex);
     Zandor::SetLong("smashable_health", 1);
+    // The introduction: the camera flies to the object and back up to the crane.
+    std::vector<std::string> spoiled;
+    const auto look = [&](const char* phase, Engine::Vector3 target) {
+        const Engine::Camera* camera = Engine::Camera::current();
+        ASSERT_NE(camera, nullptr);
+        const std::string what = Obstruction(*camera, target);
+        const std::string seen = std::string(phase) + ", " + camera->gameObject().name() + ": " + what;
+        if (!what.empty() && spoiled.size() < 5 && std::find(spoiled.begin(), spoiled.end(), seen) == spoiled.end())
+            spoiled.push_back(seen);
+    };
+    const float top = GameContent::SmashableRows()[static_cast<size_t>(GetParam().objectIndex)].Height();
+    bool up = false;
+    GameplayEvents::CameraLerpedUp.Subscribe(this, [&] { up = true; });
+    for (int frame = 0; !up && frame < 600; ++frame) {
+        Frames(1);
+        look("introduction", {0.f, top, 0.f});
+    }
+    GameplayEvents::CameraLerpedUp.Unsubscribe(this);
+    ASSERT_TRUE(up) << "the introduction never ended";
     WaitForStartScreen();
     const std::string object = ObjectManager::Instance()->GetSmashableClientID();
     ASSERT_EQ(object, GameContent::SmashableRows()[static_cast<size_t>(GetParam().objectIndex)].clientID);
-    const float top = GameContent::SmashableRows()[static_cast<size_t>(GetParam().objectIndex)].Height();
 
     bool hit = false, finished = false;
     GameplayEvents::SmashableHit.Subscribe(this, [&](bool, Smashable*) { hit = true; });
     GameplayEvents::ActionReplayFinished.Subscribe(this, [&] { finished = true; });
     TapWhenClickable(GameScreens::Names::START_BUTTON);
-    std::vector<std::string> spoiled;
-    int frames = 0;
-    for (; !finished && frames < 1800; ++frames) {
+    for (int frame = 0; !finished && frame < 1800; ++frame) {
         Frames(1);
-        const Engine::Camera* camera = Engine::Camera::current();
-        ASSERT_NE(camera, nullptr);
         // Until the hit the view is of the fall; from then on, of the object.
-        if (!hit) continue;
-        const std::string what = Obstruction(*camera, {0.f, top, 0.f});
-        if (!what.empty() && spoiled.size() < 5) spoiled.push_back(camera->gameObject().name() + ": " + what);
+        if (hit) look("after the hit", {0.f, top, 0.f});
     }
     GameplayEvents::SmashableHit.Unsubscribe(this);
     GameplayEvents::ActionReplayFinished.Unsubscribe(this);
