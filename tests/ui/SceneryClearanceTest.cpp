@@ -1,8 +1,10 @@
-// The cameras that show a drop keep a clear view: for every object of the progression from the piano on,
-// with the crowd out (a short crane) and a tall crane, each frame of a destroying drop — the fall, the impact,
-// both replay cameras — has the drawing camera outside every scenery mesh (its near plane clear of it) and
-// no scenery between the camera and the top of the object. Scenery is every drawn mesh of the main scene
-// but the figure, the object with its pieces, the camera's own speed lines and the short-lived hit effects.
+// The cameras that show an object keep a clear view: for every object of the progression from the piano on,
+// with the crowd shown (from its height level) on a short and on a tall crane, every frame of the object's
+// introduction and, after the hit, of a destroying drop (the impact view, both replay cameras) has the
+// drawing camera outside every scenery mesh (its near plane clear of it), no scenery between the camera and
+// the top of the object, and none in view closer than 3 m (filling the foreground). Scenery is every drawn
+// mesh of the main scene but the figure, the object with its pieces, the camera's own speed lines and the
+// short-lived hit effects; the ground (floor, road) is looked down on, never in front.
 #include <gtest/gtest.h>
 
 #include <algorithm>
