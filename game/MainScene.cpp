@@ -3,6 +3,7 @@
 //   "World"    the smashable container, the crane (base, platform, droppable container), the record trigger
 //   "Managers" object manager (with the records), upgrade manager, bank
 //   "Game"     the game manager (it finds the containers and pushes the start screen when it comes alive)
+//   and then the coin flight above the interface (its bank display reads the bank when it comes alive)
 //
 // Layout (metres): the object stands at the origin; the crane's tower rises 3 m to its left and its
 // platform's arm reaches over the object, so the character falls straight down onto it.
@@ -144,7 +145,6 @@ void BuildCrane(Engine::Transform& parent) {
     Engine::GameObject* platform = Engine::GameObject::Create("Platform", &crane);
     AddMesh(platform->transform(), "Deck", {PrimitiveType::Box, {2.2f, 0.3f, 2.2f}, dark, {0.f, 0.15f, 0.f}, {}});
     AddMesh(platform->transform(), "Arm", {PrimitiveType::Box, {3.4f, 0.2f, 0.8f}, yellow, {1.7f, 0.1f, 0.f}, {}});
-    AddMesh(platform->transform(), "Rail", {PrimitiveType::Box, {3.4f, 0.06f, 0.06f}, dark, {1.7f, 0.9f, 0.4f}, {}});
     Engine::GameObject* droppables = Engine::GameObject::Create("DroppableContainer", &platform->transform());
     droppables->transform().SetLocalPosition({-CRANE_X, 0.2f, 0.f});
     droppables->AddComponent<DroppableContainer>();
@@ -205,6 +205,7 @@ void BuildMainScene() {
     game->AddComponent<GameManager>()->SetCanvas(canvas);
     game->AddComponent<GameMusic>();
     for (Engine::GameObject* group : {world, managers, game}) group->SetActive(false);
+    Engine::GameObject* coins = GameScreens::BuildCoinFlight(canvas->gameObject().transform());
 
     ZDCore::Bootstrap::Configuration config;
     config.saveDataInterface = saveData;
@@ -215,7 +216,7 @@ void BuildMainScene() {
     config.ratingInterface = rating;
     config.gdprInterface = consent;
     config.crossPromotionInterface = promotions;
-    config.sceneExecutionOrder = {world, managers, game};
+    config.sceneExecutionOrder = {world, managers, game, coins};
     startUp->AddComponent<ZDCore::Bootstrap>(std::move(config));
 }
 

@@ -10,7 +10,10 @@
 
 namespace Engine {
 class GameObject;
+class Transform;
 }
+
+class BankDisplay;
 
 namespace GameScreens {
 
@@ -30,6 +33,8 @@ inline constexpr const char* ACTION_REPLAY = "ActionReplayBanner";    ///< the g
 inline constexpr const char* NEXT_OBJECT = "NextObject";              ///< the object-destroyed popup's next-object name
 inline constexpr const char* CONFETTI = "Confetti";                   ///< the object-destroyed popup's confetti
 inline constexpr const char* DAMAGE_NUMBER = "DamageNumber";          ///< the game screen's floating damage number
+inline constexpr const char* COIN_FLIGHT = "CoinFlight";              ///< the coins flying to the bank
+inline constexpr const char* FLIGHT_BANK = "FlightBank";              ///< ... and the bank they fly to
 inline constexpr const char* DOUBLE_BUTTON = "DoubleButton";          ///< a reward popup's double button
 inline constexpr const char* TRIPLE_BUTTON = "TripleButton";          ///< a reward popup's triple button
 inline constexpr const char* COLLECT_BUTTON = "CollectButton";        ///< a reward popup's collect button
@@ -89,5 +94,12 @@ inline constexpr const char* PROMO_INTERSTITIAL_PATH = "Prefabs/Popups/CrossProm
 inline constexpr const char* PROMO_BANNER_PATH = "Prefabs/CrossPromotion/Banner";
 /// Registers the three cross-promotion view templates (part of Register).
 void RegisterCrossPromotionTemplates();
+/// Builds the coin flight (CoinFlight) under the interface's content rect `content`: its own canvas above
+/// the popups, its coins and its bank where the start screen shows the balance. Answers its object, switched
+/// off: start-up switches it on after the bank (its bank display reads the bank when it comes alive).
+Engine::GameObject* BuildCoinFlight(Engine::Transform& content);
+/// Builds a bank panel (`name`, with its balance text `textName` and a BankDisplay) at the top of `parent`,
+/// where the start screen shows it; answers the display.
+BankDisplay* BuildBankPanel(const std::string& name, const std::string& textName, Engine::Transform& parent);
 
 }  // namespace GameScreens

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/screens/GameScreens.h"
+#include "game/screens/Icons.h"
 #include "game/screens/ScreenClips.h"
 #include "game/screens/ScreenWidgets.h"
 #include "ui/Celebration.h"
@@ -130,6 +131,7 @@ void BuildClearInterstitialPopUp(Engine::GameObject& root) {
 }
 
 void Register() {
+    Icons::Register();
     Engine::Resources::Register(START_SCREEN_PATH, BuildStartScreen);
     Engine::Resources::Register(GAME_SCREEN_PATH, BuildGameScreen);
     Engine::Resources::Register(PopUpObjectDestroyed::PATH, BuildObjectDestroyedPopUp);

@@ -34,7 +34,7 @@ using Engine::AnimationCurve;
 using Engine::Vector3;
 
 constexpr int CROWD_SIZE = 14;
-constexpr float CROWD_RADIUS = 9.f;
+constexpr float CROWD_RADIUS = 10.f;
 constexpr float CLOUD_HEIGHT = 17.f;
 constexpr float CLOUD_MIN_HEIGHT = 2.5f;
 constexpr float CLOUD_MIN_ALPHA = 0.08f;
@@ -84,10 +84,12 @@ void BuildCrowd() {
     const Engine::Color shirts[] = {{0.85f, 0.25f, 0.25f, 1.f}, {0.25f, 0.45f, 0.85f, 1.f}, {0.95f, 0.8f, 0.2f, 1.f},
                                     {0.3f, 0.7f, 0.35f, 1.f}};
     for (int i = 0; i < CROWD_SIZE; ++i) {
-        // A half ring in front of the camera's side of the object, clear of the crane on the left.
-        const float angle = (200.f + 140.f * static_cast<float>(i) / (CROWD_SIZE - 1)) * Engine::Mathf::Deg2Rad;
+        // An arc behind the fence on the far side of the object, facing the cameras: the main camera comes
+        // down low on the near side for the object's introduction and the impact, where spectators would
+        // stand in the foreground of the view.
+        const float angle = (50.f + 80.f * static_cast<float>(i) / (CROWD_SIZE - 1)) * Engine::Mathf::Deg2Rad;
         Engine::GameObject* fan = Engine::GameObject::Create("Fan" + std::to_string(i), &crowd->transform());
-        fan->transform().SetLocalPosition({std::cos(angle) * CROWD_RADIUS + 3.f, 0.f, std::sin(angle) * CROWD_RADIUS});
+        fan->transform().SetLocalPosition({std::cos(angle) * CROWD_RADIUS, 0.f, std::sin(angle) * CROWD_RADIUS});
         MeshObject("Body", &fan->transform(), {Engine::PrimitiveType::Capsule, {0.6f, 1.8f, 0.6f}, 12}, shirts[i % 4],
                    {0.f, 1.f, 0.f});
         auto* animator = fan->AddComponent<Engine::Animator>();

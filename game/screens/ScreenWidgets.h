@@ -40,6 +40,7 @@ inline constexpr Engine::Color Gold{0.95f, 0.78f, 0.20f, 1.f};     ///< bonus bo
 inline constexpr Engine::Color VideoBadge{1.f, 1.f, 1.f, 1.f};     ///< the video icon on a purple video offer
 inline constexpr Engine::Color Damage{1.f, 0.9f, 0.12f, 1.f};      ///< the floating damage number
 inline constexpr Engine::Color Gain{1.f, 0.95f, 0.6f, 1.f};        ///< an upgrade card's next-level gain
+inline constexpr Engine::Color Burst{1.f, 0.93f, 0.45f, 1.f};      ///< the finisher's impact star
 inline constexpr Engine::Color DamageShadow{0.35f, 0.08f, 0.02f, 1.f};  ///< its shadow
 }  // namespace Palette
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameAudio.h"
 #include "game/screens/GameScreens.h"
+#include "game/screens/Icons.h"
 #include "game/screens/ScreenClips.h"
 #include "game/screens/ScreenWidgets.h"
 #include "ui/BankDisplay.h"
@@ -30,12 +31,6 @@ constexpr Engine::Vector2 TOP{0.5f, 1.f};
 constexpr Engine::Vector2 UPGRADE_SIZE{216.f, 200.f};
 constexpr float UPGRADE_SPACING = 232.f;
 
-void BuildBank(Engine::Transform& parent) {
-    Engine::Image* panel = Picture("Bank", parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
-    Engine::Text* text = Label("Balance", *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
-    panel->gameObject().AddComponent<BankDisplay>()->SetText(text);
-}
-
 template <class ButtonKind>
 UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, const char* titleKey,
                                   const char* titleFallback, const char* levelKey) {
@@ -50,9 +45,12 @@ UpgradeButton* BuildUpgradeButton(const char* name, Engine::Transform& parent, c
     Engine::Text* gain = Label("Gain", rect, CENTER, CENTER, {0.f, -24.f}, {200.f, 28.f}, {"", ""}, 22, Palette::Gain);
     Engine::Text* cost = Label("Cost", rect, {0.f, 0.f}, {1.f, 0.f}, {0.f, 35.f}, {-16.f, 56.f}, {"", ""}, 34);
     // White: the video look turns the button itself purple.
-    Engine::Image* icon = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {40.f, 40.f}, Palette::VideoBadge);
+    Engine::Image* icon = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-26.f, -26.f}, {44.f, 44.f}, Palette::VideoBadge);
+    icon->SetSprite(Icons::PLAY);
     icon->gameObject().SetActive(false);
-    Engine::Image* hint = Picture("Hint", rect, TOP, TOP, {0.f, 40.f}, {60.f, 50.f}, Palette::Gold);
+    // The hint: an arrow above the card pointing down at it.
+    Engine::Image* hint = Picture("Hint", rect, TOP, TOP, {0.f, 40.f}, {60.f, 60.f}, Palette::Gold);
+    hint->SetSprite(Icons::ARROW);
     hint->gameObject().AddComponent<Engine::CanvasGroup>();
     AddLooks(hint->gameObject(), {{"Blink", Clips::Blink()}}, "Blink");
     hint->gameObject().SetActive(false);
@@ -87,18 +85,24 @@ void BuildFinisher(Engine::Transform& contents) {
     Engine::Button* button = ButtonAt(Names::FINISHER_BUTTON, *area, {1.f, 0.f}, {1.f, 0.f}, {-120.f, 650.f},
                                       {190.f, 190.f}, Palette::Orange, Call(finisher, &FinisherButton::OnFinisherPressed));
     button->SetInteractable(false);  // the first available frame switches it on and shows the right icons
-    Engine::RectTransform& rect = *button->gameObject().GetComponent<Engine::Image>()->rectTransform();
+    Engine::Image* face = button->gameObject().GetComponent<Engine::Image>();
+    face->SetSprite(Icons::DISC);
+    Engine::RectTransform& rect = *face->rectTransform();
+    Picture("Burst", rect, CENTER, CENTER, {0.f, 28.f}, {96.f, 96.f}, Palette::Burst)->SetSprite(Icons::BURST);
     Label("Label", rect, {0.f, 0.f}, {1.f, 0.f}, {0.f, 40.f}, {-10.f, 60.f}, {"Finisher.Button", "Elbow drop!"}, 26);
     Engine::Image* timeout = Picture("Timeout", rect, {0.f, 0.f}, {1.f, 1.f}, {}, {}, {0.f, 0.f, 0.f, 0.45f});
+    timeout->SetSprite(Icons::DISC);  // the dial darkens the round face only
     timeout->SetType(Engine::ImageType::Filled);
     timeout->SetFillMethod(Engine::FillMethod::Radial360);
     timeout->SetFillAmount(0.f);
     Engine::Text* time = Label("Time", rect, CENTER, CENTER, {0.f, 20.f}, {180.f, 60.f}, {"", ""}, 34);
-    Engine::Image* video = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {40.f, 40.f}, Palette::Purple);
+    Engine::Image* video = Picture("VideoIcon", rect, {1.f, 1.f}, {1.f, 1.f}, {-30.f, -30.f}, {48.f, 48.f}, Palette::Purple);
+    video->SetSprite(Icons::PLAY);
     video->gameObject().SetActive(false);
     ZDCore::UIAnimator* looks = AddLooks(button->gameObject(), {{FinisherButton::ANIM_AVAILABLE, Clips::FinisherAvailable()},
                                                                {FinisherButton::ANIM_UNAVAILABLE, Clips::FinisherUnavailable()}});
-    Engine::Image* hand = Picture("TutorialHand", *area, {1.f, 0.f}, {1.f, 0.f}, {-250.f, 560.f}, {90.f, 90.f}, Palette::Gold);
+    Engine::Image* hand = Picture("TutorialHand", *area, {1.f, 0.f}, {1.f, 0.f}, {-250.f, 560.f}, {100.f, 100.f}, Palette::Gold);
+    hand->SetSprite(Icons::HAND);
     Label("TutorialText", *hand->rectTransform(), CENTER, CENTER, {-120.f, -90.f}, {440.f, 80.f},
           {"Finisher.Tutorial", "Try the elbow drop!"}, 26);
     hand->gameObject().AddComponent<Engine::CanvasGroup>();
@@ -110,6 +114,8 @@ void BuildFinisher(Engine::Transform& contents) {
 void BuildUpgradeFTUE(Engine::Transform& contents) {
     Engine::RectTransform* area = Stretch("UpgradeFTUE", contents);
     Engine::Image* pointer = Picture("ForcedHint", *area, BOTTOM, BOTTOM, {0.f, 490.f}, {520.f, 70.f}, Palette::Gold);
+    pointer->SetSprite(Icons::BANNER);
+    Picture("Arrow", *pointer->rectTransform(), BOTTOM, BOTTOM, {0.f, -22.f}, {44.f, 44.f}, Palette::Gold)->SetSprite(Icons::ARROW);
     Label("Text", *pointer->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"UpgradeFTUE.Forced", "Tap here to upgrade!"},
           30, Engine::Color::Black());
     pointer->gameObject().AddComponent<Engine::CanvasGroup>();
@@ -143,6 +149,14 @@ void BuildSettingsButton(Engine::Transform& contents) {
 
 }  // namespace
 
+BankDisplay* BuildBankPanel(const std::string& name, const std::string& textName, Engine::Transform& parent) {
+    Engine::Image* panel = Picture(name, parent, TOP, TOP, {0.f, -70.f}, {420.f, 90.f}, Palette::Panel);
+    Engine::Text* text = Label(textName, *panel->rectTransform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, {"", ""}, 44);
+    auto* display = panel->gameObject().AddComponent<BankDisplay>();
+    display->SetText(text);
+    return display;
+}
+
 void BuildStartScreen(Engine::GameObject& root) {
     auto* screen = root.AddComponent<StartScreen>();
     Engine::RectTransform* contents = Stretch(Names::CONTENTS, root.transform());
@@ -153,7 +167,7 @@ void BuildStartScreen(Engine::GameObject& root) {
           {"StartScreen.TapToDrop", "Tap to drop!"}, 48);
     BuildFinisher(*contents);
     BuildUpgradeFTUE(*contents);
-    BuildBank(root.transform());
+    BuildBankPanel("Bank", "Balance", root.transform());
     BuildSettingsButton(*contents);
     Engine::Text *name = nullptr, *level = nullptr, *nameGold = nullptr, *levelGold = nullptr;
     ZDCore::UIAnimator* board = BuildClapperBoard(Names::CLAPPER_BOARD, root.transform(), Engine::Color::White(), name, level);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "core/SystemBuckets.h"
+#include "tests/e2e/SaveEdit.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/engine/TempFolder.h"
 
@@ -42,6 +44,68 @@ TEST(GameScreenshot, StartScreenShowsSkyFloorCraneAndTheLabelledStartButton) {
     // The start button: an orange block near the bottom with its white label inside.
     EXPECT_GT(start.Share(0.15, 0.82, 0.85, 0.96, Orange), 0.3) << "start button";
     EXPECT_GT(start.Share(0.25, 0.85, 0.75, 0.93, White), 0.02) << "start button label";
+}
+
+TEST(GameScreenshot, NoLineCrossesTheWaitingFiguresHips) {
+    // Frame 400: the start view at the crane top, the figure standing on the arm against the sky. A dark
+    // line (the arm's old floating rail) ran across the sky through the figure's hips.
+    BonkTest::TempFolder dir;
+    const Picture start = Shoot(dir, "--seed 1 --window --frames 400");
+    ASSERT_TRUE(start.rgb) << "no screenshot written";
+    const auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 110; };
+    const auto figure = [](int r, int g, int b) { return Red(r, g, b); };
+    EXPECT_GT(start.Share(0.46, 0.36, 0.54, 0.5, figure), 0.3) << "the figure stands where the check looks";
+    EXPECT_GT(start.Share(0.26, 0.41, 0.44, 0.45, Sky), 0.9) << "sky beside its hips";
+    EXPECT_LT(start.Share(0.26, 0.41, 0.44, 0.45, dark), 0.002) << "a line through the hips";
+}
+
+/// Mean of r + g − 2b over the pixels [x0,x1)×[y0,y1) (pixels of the 720 × 1280 shot): high on the game's
+/// golds and yellows, low on sky, grass and walls.
+double Yellowness(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0.0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) sum += p.At(x, y)[0] + p.At(x, y)[1] - 2.0 * p.At(x, y)[2];
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+TEST(GameScreenshot, HintsTheTutorialHandAndTheFinisherAreDrawnIconsNotSquares) {
+    // The 720 × 1280 shot is the layout's own units: the finisher button is the 190 square centred at
+    // (600, 630), the tutorial hand the 100 square at (470, 720), the upgrade cards' hints 60 squares
+    // centred 800 from the top above each card (power at x 360, offline at 592).
+    // Two objects smashed: the finisher shows, with its tutorial hand.
+    BonkTest::TempFolder tutorial;
+    BonkTest::EditSave(tutorial.Path().string() + "/data", [](ZDCore::SaveDataManager& store) {
+        store.SetInt(ZDCore::BucketUseStats::TOTAL_NUMBER_OF_PLAYS, "", 2);
+    });
+    const Picture a = Shoot(tutorial, "--seed 1 --window --frames 400");
+    ASSERT_TRUE(a.rgb) << "no screenshot written";
+    const auto px = [&a](int x0, int y0, int x1, int y1, bool (*test)(int, int, int)) {
+        return a.Share(x0 / 720.0, y0 / 1280.0, x1 / 720.0, y1 / 1280.0, test);
+    };
+    const auto star = [](int r, int g, int b) { return r > 230 && g > 200 && b > 60 && b < 170; };
+    EXPECT_LT(px(507, 537, 527, 557, Orange), 0.05) << "the finisher button's square corner";
+    EXPECT_GT(px(512, 620, 530, 640, Orange), 0.6) << "the round face's edge";
+    EXPECT_GT(px(585, 590, 615, 615, star), 0.6) << "the impact star on the face";
+    const auto yellow = [](int r, int g, int b) { return r + g - 2 * b > 150; };
+    const double hand = px(420, 670, 520, 770, yellow);
+    EXPECT_GT(hand, 0.1) << "the hand is drawn";
+    EXPECT_LT(hand, 0.6) << "a gold square, not a hand";
+
+    // Money for every first upgrade: each card shows its hint.
+    BonkTest::TempFolder rich;
+    BonkTest::EditSave(rich.Path().string() + "/data", [](ZDCore::SaveDataManager& store) { store.SetLong("simple_bank_money", "", 500); });
+    const Picture b = Shoot(rich, "--seed 1 --window --frames 400");
+    ASSERT_TRUE(b.rgb) << "no screenshot written";
+    for (int x : {360, 592}) {
+        const double shaft = Yellowness(b, x - 5, 775, x + 5, 800);
+        for (int side : {-1, 1}) {
+            const int corner = x + side * 25;
+            const double inside = Yellowness(b, corner - 4, 771, corner + 4, 779);
+            const double outside = Yellowness(b, corner - 4, 755, corner + 4, 763);
+            EXPECT_GT(shaft - inside, 60.0) << "the arrow's shaft at x " << x << " stands out from the rect's corner";
+            EXPECT_NEAR(inside, outside, 25.0) << "the hint's corner at x " << corner << " shows the scene behind it";
+        }
+    }
 }
 
 TEST(GameScreenshot, MidDropFrameShowsTheFallingFigureOverTheObject) {
