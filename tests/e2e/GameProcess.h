@@ -25,9 +25,10 @@ struct GameRun {
 };
 
 /// Runs the game with `args` and the extra environment `env` ("NAME=value"); when `termAfterMs` ≥ 0 sends
-/// `signalToSend` after that long. Kills it after 30 s.
+/// `signalToSend` that long after the start, or, with `termAfterText`, that long after the text first
+/// appeared on stdout or stderr (so a slow start on a busy machine is not cut short). Kills it after 30 s.
 inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -1, int signalToSend = SIGTERM,
-                       const std::vector<std::string>& env = {}) {
+                       const std::vector<std::string>& env = {}, const std::string& termAfterText = {}) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
     const pid_t pid = fork();
@@ -47,12 +48,21 @@ inline GameRun RunGame(const std::vector<std::string>& args, int termAfterMs = -
     close(errPipe[1]);
     GameRun run;
     const auto start = std::chrono::steady_clock::now();
+    auto termFrom = start;
+    bool textSeen = termAfterText.empty();
     bool termSent = false;
     std::vector<pollfd> fds{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (termAfterMs >= 0 && !termSent && elapsed >= termAfterMs) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        if (!textSeen && (run.out.find(termAfterText) != std::string::npos ||
+                          run.err.find(termAfterText) != std::string::npos)) {
+            textSeen = true;
+            termFrom = now;
+        }
+        const auto sinceFrom = std::chrono::duration_cast<std::chrono::milliseconds>(now - termFrom).count();
+        if (termAfterMs >= 0 && textSeen && !termSent && sinceFrom >= termAfterMs) {
             kill(pid, signalToSend);
             termSent = true;
         }

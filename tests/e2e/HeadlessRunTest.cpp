@@ -54,7 +54,9 @@ TEST(HeadlessRunTest, HelpAndVersionExitZero) {
 
 TEST(HeadlessRunTest, SigtermEndsAnOpenEndedRunCleanly) {
     BonkTest::TempFolder data("bonk-e2e");
-    const GameRun r = RunGame({"--headless", "--log", "--data-dir", data.Path().string()}, 300);
+    // The signal comes once the game has started its frames (before that the default action would end it).
+    const GameRun r = RunGame({"--headless", "--log", "--data-dir", data.Path().string()}, 300, SIGTERM, {},
+                              "start-up: ");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("bonkaroo ended after"), std::string::npos) << r.err;
 }
