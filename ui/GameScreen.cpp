@@ -9,6 +9,7 @@
 #include "core/Zandor.h"
 #include "core/ui/PopUpBase.h"
 #include "engine/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game_settings/GameSettings.h"
 #include "gameplay/GameScreenManager.h"
 #include "gameplay/GameplayEvents.h"
@@ -37,6 +38,10 @@ void GameScreen::SetWidgets(Engine::GameObject* healthBar, Engine::GameObject* a
 }
 
 void GameScreen::Awake() {
+    // Neither the bar nor the banner shows on the screen's first drawn frame. The banner goes off now; the
+    // bar must come alive to set itself up, so it is see-through until Start switches it off a frame later.
+    SetActive(m_actionReplay, false);
+    SetSeeThrough(true);
     GameplayEvents::SmashableHit.Subscribe(this, [this](bool destroyed, Smashable*) {
         SetActive(m_healthBar, true);
         if (destroyed) {
@@ -68,6 +73,15 @@ void GameScreen::OnDestroy() {
 void GameScreen::Start() {
     SetActive(m_healthBar, false);
     SetActive(m_actionReplay, false);
+    SetSeeThrough(false);
+}
+
+void GameScreen::SetSeeThrough(bool seeThrough) {
+    Engine::GameObject* bar = m_healthBar.Get();
+    if (bar == nullptr) return;
+    auto* group = bar->GetComponent<Engine::CanvasGroup>();
+    if (group == nullptr) group = bar->AddComponent<Engine::CanvasGroup>();
+    group->SetAlpha(seeThrough ? 0.f : 1.f);
 }
 
 float GameScreen::ComputeEarnings() {

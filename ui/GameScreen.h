@@ -43,6 +43,7 @@ public:
 private:
     Engine::Routine MoneyRoutine(bool destroyed);
 
+    void SetSeeThrough(bool seeThrough);  // the health bar drawn fully transparent, or not
     Engine::WeakRef<Engine::GameObject> m_healthBar;
     Engine::WeakRef<Engine::GameObject> m_actionReplay;
     bool m_moneyStarted = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/World.h"
 #include "gameplay/GameplayEvents.h"
@@ -13,11 +14,21 @@
 #include "gameplay/staging/ImpactFeel.h"
 #include "tests/ui/ScreensFixture.h"
 #include "ui/DamageNumber.h"
+#include "ui/GameScreen.h"
 
 namespace BonkTest {
 namespace {
 
-class ImpactFeelTest : public ScreensFixture {};
+class ImpactFeelTest : public ScreensFixture {
+protected:
+    /// Whether the object `name` is active and not made see-through by its canvas group.
+    static bool Drawn(const std::string& name) {
+        Engine::GameObject* object = Find(name);
+        if (object == nullptr) return false;
+        auto* group = object->GetComponent<Engine::CanvasGroup>();
+        return group == nullptr || group->alpha() > 0.f;
+    }
+};
 
 TEST_F(ImpactFeelTest, AHitShakesTheDrawnCameraForAFewFramesPausesTimeAndShowsTheDamage) {
     LoadGame();
@@ -75,6 +86,27 @@ TEST(ImpactFeelRules, TheShakeGrowsWithTheDamageShareAndEnds) {
     EXPECT_EQ(ImpactFeel::ShakeOffset(ImpactFeel::SHAKE_FRAMES, 1.f).magnitude(), 0.f);
     EXPECT_GT(ImpactFeel::ShakeOffset(1, 0.3f).magnitude(), ImpactFeel::ShakeOffset(1, 0.1f).magnitude());
     EXPECT_EQ(DamageNumber::Format(1234), "-1,234");
+}
+
+TEST_F(ImpactFeelTest, TheGameScreensHealthBarAndReplayBannerAreHiddenFromItsFirstFrame) {
+    LoadGame();
+    WaitForStartScreen();
+    bool hit = false;
+    GameplayEvents::SmashableHit.Subscribe(this, [&](bool, Smashable*) { hit = true; });
+    ASSERT_LE(FramesUntil([] { return Clickable(GameScreens::Names::START_BUTTON); }, 600), 600);
+    ASSERT_TRUE(Engine::UITestDriver::Click(*Find(GameScreens::Names::START_BUTTON)));
+    // Every frame until the hit (each one drawn): the game screen may be up, its bar and banner not.
+    bool sawGameScreen = false;
+    for (int i = 0; i < 900 && !hit; ++i) {
+        Frames(1);
+        if (hit) break;
+        sawGameScreen |= Engine::FindObjectOfType<GameScreen>() != nullptr;
+        EXPECT_FALSE(Drawn(GameScreens::Names::HEALTH_BAR)) << "frame " << i;
+        EXPECT_FALSE(Drawn(GameScreens::Names::ACTION_REPLAY)) << "frame " << i;
+    }
+    GameplayEvents::SmashableHit.Unsubscribe(this);
+    EXPECT_TRUE(sawGameScreen);
+    EXPECT_TRUE(hit);
 }
 
 }  // namespace
