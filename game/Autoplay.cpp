@@ -162,17 +162,22 @@ private:
         bool stale = true;
         Engine::WeakRef<PopUpObjectDestroyed> destroyed;    // first one found, or empty
         Engine::WeakRef<PopUpOfflineEarnings> offline;      // first one found, or empty
+        Engine::WeakRef<ZDGDPR::UI::PopUpGDPR> consent;     // first one found, or empty
+        Engine::WeakRef<ZDRating::UI::RatePopUp> rating;    // first one found, or empty
         std::vector<Engine::WeakRef<ZDCore::PopUpBase>> all;  // in the world's order
     };
 
     void RefreshPopups() {
         auto gone = [](const auto& ref) { return ref.IsAlive() && !StillFindable(ref.Get()); };
-        bool stale = m_popups.stale || gone(m_popups.destroyed) || gone(m_popups.offline);
+        bool stale = m_popups.stale || gone(m_popups.destroyed) || gone(m_popups.offline) || gone(m_popups.consent) ||
+                     gone(m_popups.rating);
         for (const auto& popup : m_popups.all) stale = stale || !StillFindable(popup.Get());
         if (!stale) return;
         m_popups.stale = false;
         m_popups.destroyed = Engine::FindObjectOfType<PopUpObjectDestroyed>();
         m_popups.offline = Engine::FindObjectOfType<PopUpOfflineEarnings>();
+        m_popups.consent = Engine::FindObjectOfType<ZDGDPR::UI::PopUpGDPR>();
+        m_popups.rating = Engine::FindObjectOfType<ZDRating::UI::RatePopUp>();
         m_popups.all.clear();
         for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) m_popups.all.emplace_back(popup);
     }
@@ -227,7 +232,7 @@ private:
     /// The consent popup: the tick, OK, then the close button of the revoke view. A player says yes once
     /// and the run goes on. True when it tapped.
     bool HandleConsent() {
-        auto* consent = Engine::FindObjectOfType<ZDGDPR::UI::PopUpGDPR>();
+        auto* consent = m_popups.consent.Get();
         if (consent == nullptr || consent->IsClosing()) return false;
         if (consent->Agreed()) return Tap(FindActive(consent->gameObject(), Names::GDPR_REVOKE_CLOSE));
         if (Tap(FindActive(consent->gameObject(), Names::GDPR_ACCEPT))) {
@@ -240,7 +245,7 @@ private:
     /// The rating prompt: five stars, then the store button (the prompt closes itself when no pause follows).
     /// True when it tapped; a prompt under another popup waits.
     bool HandleRatingPrompt() {
-        auto* prompt = Engine::FindObjectOfType<ZDRating::UI::RatePopUp>();
+        auto* prompt = m_popups.rating.Get();
         if (prompt == nullptr || prompt->IsClosing()) return false;
         if (!prompt->IsRated()) return Tap(FindActive(prompt->gameObject(), std::string(Names::RATE_STAR) + "5"));
         if (m_rateActionOn != prompt->instanceId()) {

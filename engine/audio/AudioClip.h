@@ -2,6 +2,9 @@
 // AudioClip: a sound decoded into memory (16-bit PCM, mono or stereo) with its name and length. Clips are
 // loaded from the assets folder (Ogg Vorbis, decoded with stb_vorbis) or made from samples (tests,
 // benchmarks). The audio system uploads a clip to the device the first time it is played.
+// A loaded clip reads only the file's headers at once (channels, rate and length come from them); the
+// Vorbis data is decoded the first time its samples are asked for, so a game that lists every sound at
+// start-up pays for decoding only the sounds it plays.
 //
 //   std::shared_ptr<Engine::AudioClip> whistle = Engine::AudioClip::Load("Audio/Whistle.ogg");
 //
@@ -17,8 +20,9 @@ namespace Engine {
 /// Ownership: shared by whoever plays or lists it (sources, sound lists, the load cache).
 class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
-    /// The clip in "<assets>/<assetPath>" (an .ogg file), decoded; cached by path. nullptr (logged) when
-    /// the file is missing, outside the assets folder or not Ogg Vorbis.
+    /// The clip in "<assets>/<assetPath>" (an .ogg file); cached by path. Its samples are decoded on first
+    /// use (see samples()). nullptr (logged) when the file is missing, outside the assets folder or its
+    /// headers are not those of an Ogg Vorbis stream of 1 or 2 channels.
     static std::shared_ptr<AudioClip> Load(const std::string& assetPath);
     /// Decodes Ogg Vorbis bytes. nullptr when they do not decode.
     static std::shared_ptr<AudioClip> Decode(const std::string& name, const std::string& oggBytes);
@@ -41,9 +45,10 @@ public:
     /// Frames per second.
     int frequency() const { return m_frequency; }
     /// Number of frames (samples per channel).
-    int frames() const { return m_channels > 0 ? static_cast<int>(m_samples.size()) / m_channels : 0; }
-    /// The interleaved samples.
-    const std::vector<int16_t>& samples() const { return m_samples; }
+    int frames() const { return m_frames; }
+    /// The interleaved samples (frames() * channels() of them). A loaded clip decodes its file on the first
+    /// call; data that then fails to decode is logged and plays as silence of the clip's length. Main thread.
+    const std::vector<int16_t>& samples() const;
 
     /// The device buffer (0 until the audio system uploaded the clip). Audio system only.
     unsigned deviceBuffer() const { return m_deviceBuffer; }
@@ -54,9 +59,11 @@ private:
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
 
     std::string m_name;
-    std::vector<int16_t> m_samples;
+    mutable std::vector<int16_t> m_samples;
+    mutable std::string m_encoded;  // Ogg bytes still to decode (empty once decoded)
     int m_channels = 1;
     int m_frequency = 0;
+    int m_frames = 0;
     unsigned m_deviceBuffer = 0;
 };
 

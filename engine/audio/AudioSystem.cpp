@@ -43,25 +43,23 @@ struct AudioSystem::Voice {
     double end = NEVER;
     bool begun = false;
     float appliedGain = -1.f;
+    bool positional = false;
+    Vector3 position;
 };
 
 AudioSystem::AudioSystem(AudioOptions options) : m_sampleRate(options.sampleRate > 0 ? options.sampleRate : 48000) {
     ENGINE_ASSERT(g_current == nullptr, "AudioSystem: another audio system is current; use AudioSystem::Current()");
     g_current = this;
     m_voices.resize(static_cast<size_t>(std::max(1, options.maxVoices)));
-    if (options.output != AudioOutput::Null && !OpenOpenAL(options.output)) {
-        if (options.output == AudioOutput::Device) {
-            Log::Write(LogSeverity::Warning, "Audio", "no sound card: mixing into the loopback device instead");
-            OpenOpenAL(AudioOutput::Loopback);
-        }
+    if (options.output == AudioOutput::Loopback) {
+        m_output = AudioOutput::Loopback;
+        m_loopbackDeferred = true;
+    } else if (options.output == AudioOutput::Device && !OpenOpenAL(AudioOutput::Device)) {
+        Log::Write(LogSeverity::Warning, "Audio", "no sound card: mixing into the loopback device instead");
+        m_output = AudioOutput::Loopback;
+        m_loopbackDeferred = true;
     }
-    if (m_context != nullptr) {
-        std::vector<ALuint> sources(m_voices.size(), 0);
-        alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
-        if (alGetError() != AL_NO_ERROR) std::fill(sources.begin(), sources.end(), 0);
-        for (size_t i = 0; i < m_voices.size(); ++i) m_voices[i].source = sources[i];
-        alDistanceModel(AL_NONE);  // positional sounds are panned, never faded by distance
-    }
+    SetUpSources();
     Log::Write(LogSeverity::Message, "Audio",
                std::string("audio output ") + OutputName(m_output) + ", " + std::to_string(m_sampleRate) + " Hz, " +
                    std::to_string(m_voices.size()) + " voices");
@@ -184,19 +182,57 @@ AudioSystem::VoiceId AudioSystem::Start(const VoiceDesc& desc) {
     v.end = v.loop ? NEVER : v.start + static_cast<double>(v.clip->length()) / v.pitch;
     v.begun = false;
     v.appliedGain = -1.f;
-    if (m_context != nullptr && v.source != 0) {
-        const ALuint source = v.source;
-        alSourceStop(source);
-        alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(*v.clip)));
-        alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
-        alSourcef(source, AL_PITCH, v.pitch);
-        alSourcei(source, AL_SOURCE_RELATIVE, desc.positional ? AL_FALSE : AL_TRUE);
-        const Vector3 p = desc.positional ? desc.position : Vector3{};
-        alSource3f(source, AL_POSITION, p.x, p.y, p.z);
-    }
+    v.positional = desc.positional;
+    v.position = desc.position;
+    Attach(v);
     ApplyGain(v);
     if (v.start <= m_clock) Begin(v);
     return v.id;
+}
+
+void AudioSystem::SetUpSources() {
+    if (m_context == nullptr) return;
+    std::vector<ALuint> sources(m_voices.size(), 0);
+    alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
+    if (alGetError() != AL_NO_ERROR) std::fill(sources.begin(), sources.end(), 0);
+    for (size_t i = 0; i < m_voices.size(); ++i) m_voices[i].source = sources[i];
+    alDistanceModel(AL_NONE);  // positional sounds are panned, never faded by distance
+}
+
+void AudioSystem::OpenDeferredLoopback() {
+    if (!m_loopbackDeferred) return;
+    m_loopbackDeferred = false;
+    if (!OpenOpenAL(AudioOutput::Loopback)) {
+        Log::Write(LogSeverity::Warning, "Audio", "the loopback device does not open: voices are only timed");
+        m_output = AudioOutput::Null;
+        return;
+    }
+    SetUpSources();
+    // The voices already playing start now, from their beginning, as on a device opened at once.
+    for (Voice& v : m_voices) {
+        if (v.id == 0) continue;
+        Attach(v);
+        v.appliedGain = -1.f;
+        ApplyGain(v);
+        if (v.begun) alSourcePlay(v.source);
+    }
+}
+
+void AudioSystem::Attach(Voice& v) {
+    if (m_context == nullptr || v.source == 0) return;
+    const ALuint source = v.source;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(*v.clip)));
+    alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(source, AL_PITCH, v.pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, v.positional ? AL_FALSE : AL_TRUE);
+    const Vector3 p = v.positional ? v.position : Vector3{};
+    alSource3f(source, AL_POSITION, p.x, p.y, p.z);
+}
+
+void AudioSystem::SetCapture(std::vector<float>* capture) {
+    if (capture != nullptr) OpenDeferredLoopback();
+    m_capture = capture;
 }
 
 void AudioSystem::Begin(Voice& v) {
@@ -290,6 +326,7 @@ void AudioSystem::Advance(float realSeconds) {
 
 void AudioSystem::RenderSamples(float* out, int frames) {
     if (frames <= 0) return;
+    OpenDeferredLoopback();
     if (m_output != AudioOutput::Loopback || m_device == nullptr) {
         std::fill(out, out + static_cast<size_t>(frames) * 2, 0.f);
         return;

@@ -8,6 +8,10 @@
 //  - Loopback  OpenAL Soft's loopback device (ALC_SOFT_loopback): nothing is mixed until someone asks
 //              (RenderSamples, or a capture buffer filled every frame), so a headless run or a test can
 //              listen to exactly what the game played, frame by frame, and no thread runs or waits.
+//              The device itself opens at that first request: until then voices are only timed, and
+//              clips are neither decoded nor uploaded. What is heard is the same as with a device opened
+//              at once, because a loopback device mixes nothing before it is asked: the voices playing
+//              at the first request start from their beginning either way.
 //  - Null      no OpenAL at all (what remains when even loopback cannot open): voices keep their timing,
 //              nothing sounds.
 // A Device that cannot open falls back to Loopback (logged).
@@ -104,7 +108,7 @@ public:
     /// Other outputs: writes silence.
     void RenderSamples(float* out, int frames);
     /// Loopback: every Advance appends its stereo frames to `capture` (nullptr: stop capturing).
-    void SetCapture(std::vector<float>* capture) { m_capture = capture; }
+    void SetCapture(std::vector<float>* capture);
 
     /// Frame slot 9: Advance(Time::unscaledDeltaTime()).
     void Render() override;
@@ -119,6 +123,9 @@ private:
     Voice* Find(VoiceId id);
     const Voice* Find(VoiceId id) const;
     bool OpenOpenAL(AudioOutput wanted);
+    void OpenDeferredLoopback();
+    void SetUpSources();
+    void Attach(Voice& v);
     unsigned BufferFor(AudioClip& clip);
     void Begin(Voice& v);
     void End(Voice& v);
@@ -133,6 +140,7 @@ private:
     std::vector<Voice> m_voices;
     std::vector<std::weak_ptr<AudioClip>> m_uploaded;
     std::vector<float>* m_capture = nullptr;
+    bool m_loopbackDeferred = false;  // Loopback wanted, device not opened yet (see the file comment)
     uint64_t m_nextId = 1;
     bool m_warnedFull = false;
 };

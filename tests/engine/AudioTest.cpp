@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
@@ -65,6 +69,33 @@ TEST_F(AudioTest, AVoiceSoundsForItsLengthOverPitchAfterItsDelay) {
     EXPECT_LT(Rms(capture, 0.0, 0.24), 1e-4f);
     EXPECT_GT(Rms(capture, 0.27, 0.48), 0.2f);
     EXPECT_LT(Rms(capture, 0.52, 1.0), 1e-4f);
+}
+
+// The loopback device opens when someone first listens. Voices started before then keep their timing;
+// one still playing is heard from its beginning with its own volume, one that already ended is not heard.
+TEST(AudioLoopbackTest, VoicesStartedBeforeAnyoneListensSoundOnceCaptured) {
+    AudioSystem audio({AudioOutput::Loopback, RATE, 4});
+    VoiceDesc ended;
+    ended.clip = Sine(0.1f);
+    audio.Start(ended);
+    VoiceDesc looping;
+    looping.clip = Sine(0.1f, 0.5f, 220.f);
+    looping.loop = true;
+    const AudioSystem::VoiceId loop = audio.Start(looping);
+    audio.SetVolume(loop, 0.5f);
+    for (int i = 0; i < 30; ++i) audio.Advance(1.f / 60.f);
+    EXPECT_EQ(audio.playingVoices(), 1) << "the short voice ended on the clock while nobody listened";
+    std::vector<float> capture;
+    audio.SetCapture(&capture);
+    ASSERT_EQ(audio.output(), AudioOutput::Loopback);
+    for (int i = 0; i < 15; ++i) audio.Advance(1.f / 60.f);
+    const float rms = Rms(capture, 0.0, 0.25);
+    EXPECT_GT(rms, 0.1f) << "the looping voice sounds";
+    EXPECT_LT(rms, 0.2f) << "at the half volume set before the device opened";
+    audio.Stop(loop);
+    capture.clear();
+    for (int i = 0; i < 6; ++i) audio.Advance(1.f / 60.f);
+    EXPECT_LT(Rms(capture, 0.0, 0.1), 1e-4f);
 }
 
 TEST_F(AudioTest, LoopsUntilStoppedAndStopSilences) {
@@ -130,6 +161,29 @@ TEST(AudioClipTest, ShippedOggDecodesAndBadBytesDoNot) {
     EXPECT_EQ(AudioClip::Decode("junk", "OggS but not really"), nullptr);
     EXPECT_EQ(AudioClip::Load("Audio/NoSuchSound.ogg"), nullptr);
     EXPECT_EQ(AudioClip::Load("../CMakeLists.txt"), nullptr);
+}
+
+// A loaded clip takes channels, rate and length from the Ogg headers and decodes on first use: for every
+// sound the game ships, that must be exactly what decoding the whole file at once gives.
+TEST(AudioClipTest, LoadedClipsDecodeLateToWhatAnEagerDecodeGives) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(BONK_DEFAULT_ASSETS_DIR) + "/Audio")) {
+        if (entry.path().extension() != ".ogg") continue;
+        const std::string path = "Audio/" + entry.path().filename().string();
+        SCOPED_TRACE(path);
+        const std::optional<std::string> bytes = Resources::LoadText(path);
+        ASSERT_TRUE(bytes.has_value());
+        const auto eager = AudioClip::Decode("eager", *bytes);
+        ASSERT_NE(eager, nullptr);
+        const auto lazy = AudioClip::Load(path);
+        ASSERT_NE(lazy, nullptr);
+        EXPECT_EQ(lazy->channels(), eager->channels());
+        EXPECT_EQ(lazy->frequency(), eager->frequency());
+        EXPECT_EQ(lazy->frames(), eager->frames());
+        EXPECT_EQ(lazy->samples(), eager->samples());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no shipped sounds found";
 }
 
 TEST(AudioNullTest, NullOutputKeepsTimingWithoutOpenAL) {
