@@ -1,9 +1,43 @@
 #include "platform/HapticDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 namespace Platform {
 namespace {
+
+// SDL is the window's library, loaded with the GL renderer module only when a window opens; the pads are
+// reached through the copy that is already loaded, never by loading SDL here.
+struct Sdl {
+    decltype(&SDL_WasInit) WasInit = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_NumJoysticks) NumJoysticks = nullptr;
+    decltype(&SDL_IsGameController) IsGameController = nullptr;
+    decltype(&SDL_GameControllerOpen) GameControllerOpen = nullptr;
+    decltype(&SDL_GameControllerHasRumble) GameControllerHasRumble = nullptr;
+    decltype(&SDL_GameControllerClose) GameControllerClose = nullptr;
+    decltype(&SDL_GameControllerRumble) GameControllerRumble = nullptr;
+};
+
+/// SDL's functions when the process has SDL loaded, else nullptr.
+const Sdl* LoadedSdl() {
+    static Sdl sdl;
+    static bool found = false;
+    if (found) return &sdl;
+    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    auto get = [handle](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name)); return fn != nullptr; };
+    found = get(sdl.WasInit, "SDL_WasInit") && get(sdl.InitSubSystem, "SDL_InitSubSystem") &&
+            get(sdl.QuitSubSystem, "SDL_QuitSubSystem") && get(sdl.NumJoysticks, "SDL_NumJoysticks") &&
+            get(sdl.IsGameController, "SDL_IsGameController") && get(sdl.GameControllerOpen, "SDL_GameControllerOpen") &&
+            get(sdl.GameControllerHasRumble, "SDL_GameControllerHasRumble") &&
+            get(sdl.GameControllerClose, "SDL_GameControllerClose") && get(sdl.GameControllerRumble, "SDL_GameControllerRumble");
+    // The handle stays: SDL stays loaded for the process (the GL module never unloads) anyway.
+    return found ? &sdl : nullptr;
+}
 
 SDL_GameController* g_controller = nullptr;
 bool g_subsystemUp = false;
@@ -13,20 +47,21 @@ std::function<void(unsigned short, unsigned short, unsigned int)> g_recorder;
 
 bool HapticDevice::Open() {
     if (g_recorder || g_controller != nullptr) return true;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    const Sdl* sdl = LoadedSdl();
+    if (sdl == nullptr || sdl->WasInit(SDL_INIT_VIDEO) == 0) return false;
     if (!g_subsystemUp) {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+        if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
         g_subsystemUp = true;
     }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* pad = SDL_GameControllerOpen(i);
+    for (int i = 0; i < sdl->NumJoysticks(); ++i) {
+        if (!sdl->IsGameController(i)) continue;
+        SDL_GameController* pad = sdl->GameControllerOpen(i);
         if (pad == nullptr) continue;
-        if (SDL_GameControllerHasRumble(pad)) {
+        if (sdl->GameControllerHasRumble(pad)) {
             g_controller = pad;
             return true;
         }
-        SDL_GameControllerClose(pad);
+        sdl->GameControllerClose(pad);
     }
     return false;
 }
@@ -38,13 +73,13 @@ void HapticDevice::Pulse(unsigned short low, unsigned short high, unsigned int m
         g_recorder(low, high, milliseconds);
         return;
     }
-    if (g_controller != nullptr) SDL_GameControllerRumble(g_controller, low, high, milliseconds);
+    if (g_controller != nullptr) LoadedSdl()->GameControllerRumble(g_controller, low, high, milliseconds);
 }
 
 void HapticDevice::Close() {
-    if (g_controller != nullptr) SDL_GameControllerClose(g_controller);
+    if (g_controller != nullptr) LoadedSdl()->GameControllerClose(g_controller);
     g_controller = nullptr;
-    if (g_subsystemUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (g_subsystemUp) LoadedSdl()->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_subsystemUp = false;
 }
 

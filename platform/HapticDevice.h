@@ -1,8 +1,8 @@
 #pragma once
 // HapticDevice: the desktop's vibration hardware — the rumble motors of a game controller, through SDL.
-// Available only while the windowed game runs (SDL's video is up and pumps the controller events) and a
-// controller with rumble is connected; otherwise nothing is opened and no SDL call is made, so a headless
-// run initialises nothing. Tests replace the hardware with a recorder (SetRecorderForTests).
+// Available only while the windowed game runs (SDL's video is up, in the SDL the GL renderer module
+// loaded, and pumps the controller events) and a controller with rumble is connected; otherwise nothing is
+// opened and no SDL call is made, so a headless run initialises nothing. Tests replace the hardware with a recorder (SetRecorderForTests).
 //
 // Implemented: the first controller with rumble found at Open; one rumble per Pulse. Not implemented:
 // hot-plugging after Open.

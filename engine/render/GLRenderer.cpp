@@ -1,3 +1,6 @@
+// The GL renderer module: GLRenderer's implementation over SDL2 and libepoxy, built as libbonk_gl.so and
+// loaded by GLRenderer::Create (GLModule.cpp) the first time a window is wanted. Everything of the engine it
+// uses is the program's own (the program exports the engine's symbols to it).
 #include "engine/render/GLRenderer.h"
 
 #include <SDL.h>
@@ -107,7 +110,33 @@ private:
 
 }  // namespace
 
-struct GLRenderer::Impl {
+/// The renderer over an SDL window and its GL context.
+class GLWindowRenderer final : public GLRenderer {
+public:
+    struct Impl;
+    explicit GLWindowRenderer(std::unique_ptr<Impl> impl);
+    ~GLWindowRenderer() override;
+    static std::unique_ptr<GLRenderer> Open(const GLRendererOptions& options, std::string* error);
+
+    void ConnectInput(InputSystem& input) override;
+    void PollInput() override;
+    void Render() override;
+    bool CaptureFrame(PixelImage& out) override;
+    std::string description() const override;
+    bool gles() const override;
+    int glErrorCount() const override;
+    int drawableWidth() const override;
+    int drawableHeight() const override;
+    void Finish() override;
+    void PumpEvents() override;
+    WindowEventRouter& events() override;
+    std::string SaveTimestampedScreenshot() override;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+struct GLWindowRenderer::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     uint32_t windowId = 0;
@@ -205,7 +234,7 @@ void FitToDisplay(int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<GLRenderer> GLRenderer::Create(const GLRendererOptions& options, std::string* error) {
+std::unique_ptr<GLRenderer> GLWindowRenderer::Open(const GLRendererOptions& options, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<GLRenderer> {
         LogError(why);
         if (error) *error = why;
@@ -289,16 +318,16 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(const GLRendererOptions& options,
                                    options.safeAreaInsets[3]);
     Log::Write(LogSeverity::Message, "Render", "window " + std::to_string(pw) + "x" + std::to_string(ph) + ", " + impl->description);
 
-    std::unique_ptr<GLRenderer> renderer(new GLRenderer(std::move(impl)));
-    GLRenderer* raw = renderer.get();
+    auto renderer = std::make_unique<GLWindowRenderer>(std::move(impl));
+    GLWindowRenderer* raw = renderer.get();
     raw->m_impl->router.onScreenshot = [raw] { raw->SaveTimestampedScreenshot(); };
     raw->m_impl->driver = std::make_unique<PumpDriver>(*raw);
     return renderer;
 }
 
-GLRenderer::GLRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+GLWindowRenderer::GLWindowRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-GLRenderer::~GLRenderer() {
+GLWindowRenderer::~GLWindowRenderer() {
     SDL_Window* window = m_impl->window;
     SDL_GLContext context = m_impl->context;
     SDL_GL_MakeCurrent(window, context);
@@ -308,11 +337,11 @@ GLRenderer::~GLRenderer() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void GLRenderer::ConnectInput(InputSystem& input) { input.AddDriver(m_impl->driver.get()); }
+void GLWindowRenderer::ConnectInput(InputSystem& input) { input.AddDriver(m_impl->driver.get()); }
 
-void GLRenderer::PollInput() { PumpEvents(); }
+void GLWindowRenderer::PollInput() { PumpEvents(); }
 
-void GLRenderer::PumpEvents() {
+void GLWindowRenderer::PumpEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
         // While the App is paused nothing is drawn; show the last frame again when the window needs it.
@@ -325,7 +354,7 @@ void GLRenderer::PumpEvents() {
     }
 }
 
-void GLRenderer::Render() {
+void GLWindowRenderer::Render() {
     Impl& s = *m_impl;
     SDL_GL_MakeCurrent(s.window, s.context);
     int width = 0, height = 0;
@@ -349,7 +378,7 @@ void GLRenderer::Render() {
     if (framesRendered() % SWEEP_EVERY_FRAMES == 0) s.scene.Sweep();
 }
 
-bool GLRenderer::CaptureFrame(PixelImage& out) {
+bool GLWindowRenderer::CaptureFrame(PixelImage& out) {
     Impl& s = *m_impl;
     if (!s.haveFrame || s.fbo == 0) return false;
     SDL_GL_MakeCurrent(s.window, s.context);
@@ -371,32 +400,32 @@ bool GLRenderer::CaptureFrame(PixelImage& out) {
     return true;
 }
 
-std::string GLRenderer::description() const { return m_impl->description; }
+std::string GLWindowRenderer::description() const { return m_impl->description; }
 
-bool GLRenderer::gles() const { return m_impl->es; }
+bool GLWindowRenderer::gles() const { return m_impl->es; }
 
-int GLRenderer::glErrorCount() const { return m_impl->glErrors; }
+int GLWindowRenderer::glErrorCount() const { return m_impl->glErrors; }
 
-int GLRenderer::drawableWidth() const {
+int GLWindowRenderer::drawableWidth() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
     return w;
 }
 
-int GLRenderer::drawableHeight() const {
+int GLWindowRenderer::drawableHeight() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
     return h;
 }
 
-void GLRenderer::Finish() {
+void GLWindowRenderer::Finish() {
     SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
     glFinish();
 }
 
-WindowEventRouter& GLRenderer::events() { return m_impl->router; }
+WindowEventRouter& GLWindowRenderer::events() { return m_impl->router; }
 
-std::string GLRenderer::SaveTimestampedScreenshot() {
+std::string GLWindowRenderer::SaveTimestampedScreenshot() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -411,3 +440,9 @@ std::string GLRenderer::SaveTimestampedScreenshot() {
 }
 
 }  // namespace Engine
+
+/// The module's one entry point, looked up by GLRenderer::Create.
+extern "C" __attribute__((visibility("default"))) std::unique_ptr<Engine::GLRenderer> BonkOpenGLRenderer(
+    const Engine::GLRendererOptions& options, std::string* error) {
+    return Engine::GLWindowRenderer::Open(options, error);
+}

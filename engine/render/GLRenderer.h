@@ -47,51 +47,47 @@ struct GLRendererOptions {
 
 /// The SDL2 + OpenGL renderer. Add it to the App (it draws in the render slot and pumps window events
 /// in the input slot); main thread only; one at a time.
+/// The implementation, with SDL2 and libepoxy, is a module of its own ("libbonk_gl.so", next to the
+/// program) that Create loads the first time a window is asked for, so a headless run never loads the
+/// window and GL libraries at all.
 /// Ownership: owns the window, the GL context and every GPU resource.
 class GLRenderer : public Renderer {
 public:
-    /// Opens the window and the context. nullptr, with the reason in `error` (and the log), when SDL's
-    /// video, the window or a GL 3.3 / GLES 3 context is not available.
+    /// Opens the window and the context. nullptr, with the reason in `error` (and the log), when the GL
+    /// module cannot be loaded, or SDL's video, the window or a GL 3.3 / GLES 3 context is not available.
     static std::unique_ptr<GLRenderer> Create(const GLRendererOptions& options = {}, std::string* error = nullptr);
     /// Destroys the GPU resources, the context and the window.
-    ~GLRenderer() override;
+    ~GLRenderer() override = default;
 
     /// Pumps window events inside `input`'s slot, so they reach Input in the same frame. Optional: the
     /// renderer pumps in its own PollInput as well. The input system must not outlive the renderer's use.
-    void ConnectInput(InputSystem& input);
-    /// Slot 1: pumps pending window events (WindowEvents.h).
-    void PollInput() override;
-    /// Slot 9: draws the frame and presents it.
-    void Render() override;
-    /// Copies the last finished frame (rows top to bottom, opaque). False before the first frame.
-    bool CaptureFrame(PixelImage& out) override;
+    virtual void ConnectInput(InputSystem& input) = 0;
     /// False.
     bool headless() const override { return false; }
-    /// "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe ..." and the like.
-    std::string description() const override;
 
     /// True when the context is OpenGL ES.
-    bool gles() const;
+    virtual bool gles() const = 0;
     /// GL errors seen since creation (each is logged; a correct frame produces none).
-    int glErrorCount() const;
+    virtual int glErrorCount() const = 0;
     /// Drawable width in pixels (the frame's size).
-    int drawableWidth() const;
+    virtual int drawableWidth() const = 0;
     /// Drawable height in pixels.
-    int drawableHeight() const;
+    virtual int drawableHeight() const = 0;
     /// Blocks until the GPU has finished every command issued so far (benchmarks time whole frames).
-    void Finish();
+    virtual void Finish() = 0;
     /// Reads every pending window event now (PollInput does this each frame).
-    void PumpEvents();
+    virtual void PumpEvents() = 0;
     /// The event router (tests feed it synthetic events; the pump feeds it SDL's).
-    WindowEventRouter& events();
+    virtual WindowEventRouter& events() = 0;
     /// Writes the last frame to "<screenshotFolder>/bonkaroo-<date>-<time>.png" (what F12 does). Answers the
     /// path, or "" when nothing was written.
-    std::string SaveTimestampedScreenshot();
+    virtual std::string SaveTimestampedScreenshot() = 0;
+    // Renderer: PollInput (slot 1) pumps pending window events (WindowEvents.h); Render (slot 9) draws the
+    // frame and presents it; CaptureFrame copies the last finished frame (rows top to bottom, opaque; false
+    // before the first frame); description() is "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe ...".
 
-private:
-    struct Impl;
-    explicit GLRenderer(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+protected:
+    GLRenderer() = default;
 };
 
 }  // namespace Engine
