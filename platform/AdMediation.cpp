@@ -269,6 +269,11 @@ void AdMediation::OpenOverlay(ShowKind kind, const std::string& placement) {
     Engine::Text* label = MakeText("Label", closeImage->transform(), {0.f, 0.f}, {1.f, 1.f}, {}, {}, "", 28);
     label->SetColor({0.1f, 0.1f, 0.12f, 1.f});
     m_overlay = root;
+    // Looked up once: the overlay is updated every frame it shows.
+    m_overlayClose = FindIn<Engine::Button>(root, CLOSE_BUTTON);
+    m_overlayCloseLabel = FindText(&closeImage->gameObject(), "Label");
+    m_overlayCountdown = FindText(root, COUNTDOWN);
+    m_overlayBar = FindIn<Engine::Image>(root, PROGRESS_BAR);
     UpdateOverlay();
 }
 
@@ -281,9 +286,9 @@ void AdMediation::UpdateOverlay() {
     const double remaining = std::max(0.0, length - elapsed);
     const bool justEnded = !m_showEnded && remaining <= 0.0;
     if (justEnded) m_showEnded = true;
-    auto* close = FindIn<Engine::Button>(root, CLOSE_BUTTON);
-    Engine::Text* closeLabel = close ? FindText(&close->gameObject(), "Label") : nullptr;
-    Engine::Text* countdown = FindText(root, COUNTDOWN);
+    Engine::Button* close = m_overlayClose.Get();
+    Engine::Text* closeLabel = close ? m_overlayCloseLabel.Get() : nullptr;
+    Engine::Text* countdown = m_overlayCountdown.Get();
     const std::string seconds = std::to_string(static_cast<int>(std::ceil(remaining)));
     if (m_showKind == ShowKind::INTERSTITIAL) {
         if (close) close->SetInteractable(m_showEnded);
@@ -291,7 +296,7 @@ void AdMediation::UpdateOverlay() {
         if (countdown) countdown->SetText(m_showEnded ? "You can close this ad" : "Close in " + seconds + " s");
         return;
     }
-    if (auto* bar = FindIn<Engine::Image>(root, PROGRESS_BAR))
+    if (auto* bar = m_overlayBar.Get())
         bar->SetFillAmount(length > 0.0 ? static_cast<float>(std::min(1.0, elapsed / length)) : 1.f);
     if (closeLabel) closeLabel->SetText(m_showEnded ? "Close" : "Skip");
     if (countdown) countdown->SetText(m_showEnded ? "Reward earned" : "Reward in " + seconds + " s");

@@ -39,7 +39,10 @@
 #include "engine/Object.h"
 
 namespace Engine {
+class Button;
 class GameObject;
+class Image;
+class Text;
 }
 
 namespace Platform {
@@ -289,6 +292,10 @@ private:
     double m_showStarted = 0.0;
     bool m_showEnded = false;  // countdown over / video watched to the end
     Engine::WeakRef<Engine::GameObject> m_overlay;
+    Engine::WeakRef<Engine::Button> m_overlayClose;      // parts of the overlay it updates every frame
+    Engine::WeakRef<Engine::Text> m_overlayCloseLabel;
+    Engine::WeakRef<Engine::Text> m_overlayCountdown;
+    Engine::WeakRef<Engine::Image> m_overlayBar;
     Engine::WeakRef<Engine::GameObject> m_banner;
     AdMediationStats m_stats;
 };
