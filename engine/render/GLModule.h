@@ -1,13 +1,9 @@
 #pragma once
-// GLModule: finds and loads the GL renderer module (libbonk_gl.so: GLRenderer's implementation with SDL2
-// and libepoxy). The program links neither library, so a headless run never loads the window and GL stack;
-// the first GLRenderer::Create loads it. Looked for next to the running program, then where the build put it.
-#include <string>
-
+// GLModule: the window's renderer is the module "libbonk_gl.so" (GLRenderer's implementation with SDL2 and
+// libepoxy, see Modules.h); GLRenderer::Create (GLModule.cpp) loads it when a window is first wanted.
 namespace Engine::GLModule {
 
-/// The module's entry point (see GLRenderer.cpp), loaded on the first call and kept for the process. nullptr,
-/// with the reason in `error`, when no module can be loaded.
-void* Entry(std::string* error);
+/// The module's file name.
+inline constexpr const char* FILE_NAME = "libbonk_gl.so";
 
 }  // namespace Engine::GLModule

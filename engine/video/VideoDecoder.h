@@ -2,7 +2,8 @@
 // VideoDecoder: one video file read frame by frame with libavformat/libavcodec, each frame converted by
 // libswscale to RGBA8 at the stream's size (or fitted into a maximum size). MP4 with H.264 and WebM with
 // VP9 (VP8 too) are what the promotions ship; any other container or codec is refused with a reason.
-// Audio streams are noted (hasAudio) but not decoded.
+// Audio streams are noted (hasAudio) but not decoded. The decoding lives in the video module
+// (libbonk_video.so, see Modules.h), loaded by the first Open; without it Open answers false with the reason.
 //
 // Ownership: owns the demuxer, the decoder and the scaler. Not thread-safe: one thread uses an instance at a
 // time (VideoPlayer hands it to its worker thread).

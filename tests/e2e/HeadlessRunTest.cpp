@@ -61,10 +61,11 @@ TEST(HeadlessRunTest, SigtermEndsAnOpenEndedRunCleanly) {
     EXPECT_NE(r.err.find("bonkaroo ended after"), std::string::npos) << r.err;
 }
 
-// The window and GL stack is the renderer module's: a headless run never loads it, a window run loads it
-// (and SDL and libepoxy with it) when its window opens. The dynamic loader's own report says what was loaded
+// The window and GL stack is the renderer module's, the video libraries the video module's: a headless run
+// that plays no video loads neither, a window run loads the renderer's (SDL and libepoxy with it) when its
+// window opens. The dynamic loader's own report says what was loaded
 // (it names every library whose initialisation it runs; a mere look-up of one already loaded runs none).
-TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowAndGLLibraries) {
+TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowLibrariesAndNeitherRunLoadsTheVideoOnes) {
     auto loaded = [](const std::string& report, const std::string& library) {
         for (size_t at = report.find("calling init: "); at != std::string::npos; at = report.find("calling init: ", at + 1)) {
             const size_t end = report.find('\n', at);
@@ -76,12 +77,14 @@ TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowAndGLLibraries) {
     const GameRun headless = RunGame({"--headless", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                      SIGTERM, {"LD_DEBUG=files"});
     EXPECT_EQ(headless.exitCode, 0) << headless.err.substr(0, 2000);
-    for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11"})
+    for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11", "libbonk_video.so", "libavcodec"})
         EXPECT_FALSE(loaded(headless.err, library)) << library << " loaded by a headless run";
     const GameRun window = RunGame({"--window", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                    SIGTERM, {"LD_DEBUG=files", "SDL_VIDEODRIVER=offscreen"});
     EXPECT_EQ(window.exitCode, 0) << window.err.substr(0, 2000);
     for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy"})
         EXPECT_TRUE(loaded(window.err, library)) << library << " not loaded by a window run";
+    for (const char* library : {"libbonk_video.so", "libavcodec"})
+        EXPECT_FALSE(loaded(window.err, library)) << library << " loaded with no video to play";
     EXPECT_EQ(window.err.find("running on the null renderer"), std::string::npos) << "the GL renderer did not start";
 }
