@@ -5,6 +5,7 @@
 // reaches the player at the next start's settings refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -116,8 +117,15 @@ TEST_F(ConsentAgainstServer, AnOperatorsRevocationReachesThePlayerAtTheNextStart
     while (Exported(playerId).find(R"("consent_id":"1.0", "status":"consented")") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    // The bot's clock follows the simulation, ahead of the wall clock by however much faster than real time
+    // the run played: the act comes after the answer's own time stamp.
+    int64_t answeredAt = 0;
+    BonkTest::EditSave(DataDir("DE"), [&](ZDCore::SaveDataManager& store) {
+        answeredAt = store.GetLong("time_agreed_", TEXT_VERSION, 0);
+    });
+    const int64_t now = std::max<int64_t>(answeredAt + 1000, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                                 .count());
     const std::string revoke = std::string(R"({"player_id": ")") + playerId + R"(", "consent_list": [{"consent_id": ")" +
                                TEXT_VERSION + R"(", "status": "admin_revoked", "device_time": )" + std::to_string(now) +
                                "}]}";
