@@ -80,7 +80,9 @@ TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowLibrariesAndNeitherRunLoadsThe
     for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11", "libbonk_video.so", "libavcodec"})
         EXPECT_FALSE(loaded(headless.err, library)) << library << " loaded by a headless run";
     const GameRun window = RunGame({"--window", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
-                                   SIGTERM, {"LD_DEBUG=files", "SDL_VIDEODRIVER=offscreen"});
+                                   SIGTERM, {"LD_DEBUG=files", "SDL_VIDEODRIVER=offscreen",
+                                             // the GL driver's own allocations, unfreed at exit
+                                             "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(window.exitCode, 0) << window.err.substr(0, 2000);
     for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy"})
         EXPECT_TRUE(loaded(window.err, library)) << library << " not loaded by a window run";
