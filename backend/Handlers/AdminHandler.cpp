@@ -7,6 +7,7 @@
 #include "backend/Handlers/GdprHandler.h"
 #include "backend/Handlers/UsersHandler.h"
 #include "backend/Ids.h"
+#include "backend/Storage/EconomyStore.h"
 #include "core/Crypto.h"
 #include "core/JsonSerializer.h"
 #include "engine/Clock.h"
@@ -17,6 +18,25 @@ namespace {
 using ZDCore::Utils::JsonSerializer;
 
 constexpr int MAX_DELAY_MS = 60000;
+
+// The economy part of a player's export: the three records as the client sees them and the applied
+// mutations.
+JsonTable EconomyTable(const EconomyState& state, const std::string& playerId, const std::vector<LoggedMutation>& log) {
+    JsonTable table;
+    for (const char* type : {EconomyStore::BANK, EconomyStore::INVENTORY, EconomyStore::HISTORY})
+        table.Set(type, JsonValue(EconomyHandler::RecordTable(state, playerId, type)));
+    JsonList mutations;
+    for (const LoggedMutation& m : log) {
+        mutations.emplace_back(JsonTable{{"mutation_index", JsonValue(m.mutationIndex)},
+                                         {"object_type", JsonValue(m.objectType)},
+                                         {"code", JsonValue(m.code)},
+                                         {"amount", JsonValue(m.amount)},
+                                         {"description", JsonValue(m.description)},
+                                         {"applied_on", JsonValue(m.appliedOn)}});
+    }
+    table.Set("mutations", JsonValue(std::move(mutations)));
+    return table;
+}
 
 HttpResponse Ok(JsonTable body) {
     body.Set("ok", JsonValue(true));
@@ -145,6 +165,9 @@ HttpResponse AdminHandler::ExportPlayer(const std::string& playerId) {
                                       {"force_record", JsonValue(e.forceRecord)},
                                       {"received_on", JsonValue(e.receivedOn)}});
     }
+    std::optional<EconomyState> economy;
+    std::vector<LoggedMutation> mutations;
+    if (!m_parts.economyStore.Export(playerId, economy, mutations)) return Envelope::ErrorResponse(500, "cannot read the economy");
     JsonTable playerTable = UsersHandler::PlayerTable(*player);
     playerTable.Set("install_id", JsonValue(player->installId));
     playerTable.Set("game_edition_id", JsonValue(player->gameEditionId));
@@ -153,7 +176,8 @@ HttpResponse AdminHandler::ExportPlayer(const std::string& playerId) {
     playerTable.Set("name", JsonValue(player->name));
     return Ok(JsonTable{{"player", JsonValue(std::move(playerTable))},
                         {"consent_record", consent ? JsonValue(GdprHandler::RecordTable(*consent)) : JsonValue()},
-                        {"analytics_events", JsonValue(std::move(events))}});
+                        {"analytics_events", JsonValue(std::move(events))},
+                        {"economy", economy ? JsonValue(EconomyTable(*economy, playerId, mutations)) : JsonValue()}});
 }
 
 HttpResponse AdminHandler::ErasePlayer(const std::string& playerId) {

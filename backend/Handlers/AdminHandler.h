@@ -16,8 +16,12 @@
 //   GET    /admin/players/ID   everything stored about one player (a data-protection export):
 //                           {"player": the record as the client sees it, "consent_record": record or null,
 //                            "analytics_events": [{"event_type", "parameters", "device_time_ms",
-//                            "cumulative_session_time", "order", "force_record", "received_on"}, ...]}
-//   DELETE /admin/players/ID   erases it all (consent, analytics, the player record) in one transaction;
+//                            "cumulative_session_time", "order", "force_record", "received_on"}, ...],
+//                            "economy": null when never touched, else {"bank", "base_inventory",
+//                            "mutation_history_data": the records as the client sees them, "mutations":
+//                            [{"mutation_index", "object_type", "code", "amount", "description",
+//                            "applied_on"}, ...] in index order}}
+//   DELETE /admin/players/ID   erases it all (consent, analytics, economy, the player record) in one transaction;
 //                           the player's signatures stop verifying
 //   GET    /admin/analytics_events[?player_id=ID]  the stored analytics events (AdminAnalyticsEvents.h)
 //
@@ -36,6 +40,7 @@
 namespace Nimbo {
 
 class EconomyHandler;
+class EconomyStore;
 
 /// The admin routes.
 class AdminHandler {
@@ -50,6 +55,7 @@ public:
         CrossPromotionHandler& crossPromotion;
         Auth& auth;
         Database& database;
+        EconomyStore& economyStore;
         EconomyHandler* economy = nullptr;  ///< reloaded with the other content when set
     };
 

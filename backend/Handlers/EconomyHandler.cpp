@@ -157,28 +157,32 @@ ApiResult EconomyHandler::GetInventoryItems(const ApiRequest& request) {
     return CatalogueAnswer(request, &Catalogue::inventoryItems);
 }
 
+JsonTable EconomyHandler::RecordTable(const EconomyState& state, const std::string& playerId, const char* type) {
+    const std::string_view kind(type);
+    if (kind == EconomyStore::HISTORY) {
+        JsonTable record = AccountTable(state.history, EconomyStore::HISTORY);
+        record.Set("current_mutation_index", JsonValue(static_cast<int32_t>(state.currentMutationIndex)));
+        return record;
+    }
+    const bool bank = kind == EconomyStore::BANK;
+    const EconomyAccount& account = bank ? state.bank : state.inventory;
+    JsonTable record = AccountTable(account, bank ? EconomyStore::BANK : EconomyStore::INVENTORY);
+    record.Set("balances", JsonValue(Balances(account)));
+    if (!bank) record.Set("player_id", JsonValue(playerId));
+    return record;
+}
+
 ApiResult EconomyHandler::StateAnswer(const EconomyState& state, const std::string& playerId, bool history, bool bank,
                                       bool inventory) {
     JsonTable hits;
     JsonList order;
-    if (history) {
-        JsonTable record = AccountTable(state.history, EconomyStore::HISTORY);
-        record.Set("current_mutation_index", JsonValue(static_cast<int32_t>(state.currentMutationIndex)));
-        order.emplace_back(state.history.objectId);
-        hits.Set(state.history.objectId, JsonValue(std::move(record)));
-    }
-    if (bank) {
-        JsonTable record = AccountTable(state.bank, EconomyStore::BANK);
-        record.Set("balances", JsonValue(Balances(state.bank)));
-        order.emplace_back(state.bank.objectId);
-        hits.Set(state.bank.objectId, JsonValue(std::move(record)));
-    }
-    if (inventory) {
-        JsonTable record = AccountTable(state.inventory, EconomyStore::INVENTORY);
-        record.Set("balances", JsonValue(Balances(state.inventory)));
-        record.Set("player_id", JsonValue(playerId));
-        order.emplace_back(state.inventory.objectId);
-        hits.Set(state.inventory.objectId, JsonValue(std::move(record)));
+    const std::pair<bool, const EconomyAccount*> wanted[] = {
+        {history, &state.history}, {bank, &state.bank}, {inventory, &state.inventory}};
+    const char* const types[] = {EconomyStore::HISTORY, EconomyStore::BANK, EconomyStore::INVENTORY};
+    for (int i = 0; i < 3; ++i) {
+        if (!wanted[i].first) continue;
+        order.emplace_back(wanted[i].second->objectId);
+        hits.Set(wanted[i].second->objectId, JsonValue(RecordTable(state, playerId, types[i])));
     }
     ApiAnswer answer;
     answer.resources = JsonTable{{"hits", JsonValue(std::move(hits))},

@@ -62,6 +62,10 @@ public:
         std::map<std::string, int64_t> gifts;  ///< currency code -> gifted at registration
     };
 
+    /// One of the player's economy records ("bank", "base_inventory" or "mutation_history_data") as the
+    /// client receives it.
+    static JsonTable RecordTable(const EconomyState& state, const std::string& playerId, const char* type);
+
 private:
     class Source;
     std::shared_ptr<const Catalogue> Current(int64_t nowMs);

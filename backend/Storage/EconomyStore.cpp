@@ -100,6 +100,26 @@ std::optional<EconomyState> EconomyStore::Get(const std::string& playerId, const
     return state;
 }
 
+bool EconomyStore::Export(const std::string& playerId, std::optional<EconomyState>& state,
+                          std::vector<LoggedMutation>& log) {
+    state.reset();
+    log.clear();
+    auto db = m_database.Read();
+    if (!db) return false;
+    bool has = false;
+    if (!HasAccounts(*db, playerId, has)) return false;
+    if (!has) return true;
+    state = Load(*db, playerId);
+    if (!state) return false;
+    Statement query(*db, "SELECT mutation_index, object_type, code, amount, description, applied_on FROM mutation_log "
+                         "WHERE player_id = ?1 ORDER BY mutation_index");
+    query.Bind(1, playerId);
+    while (query.Step()) {
+        log.push_back({query.Int(0), query.Text(1), query.Text(2), query.Int(3), query.Text(4), query.Int(5)});
+    }
+    return !query.Failed();
+}
+
 EconomyStore::Outcome EconomyStore::Apply(const std::string& playerId, const std::map<std::string, int64_t>& gifts,
                                           const std::vector<EconomyMutation>& mutations, int64_t nowMs,
                                           EconomyState& state) {

@@ -48,6 +48,16 @@ struct EconomyMutation {
     std::string description;
 };
 
+/// One applied mutation as the log holds it.
+struct LoggedMutation {
+    int64_t mutationIndex = 0;
+    std::string objectType;  ///< "bank" or "base_inventory"
+    std::string code;
+    int64_t amount = 0;
+    std::string description;
+    int64_t appliedOn = 0;
+};
+
 /// Reads and writes the economy tables.
 class EconomyStore {
 public:
@@ -62,6 +72,10 @@ public:
     /// Nullopt on a database error.
     std::optional<EconomyState> Get(const std::string& playerId, const std::map<std::string, int64_t>& gifts,
                                     int64_t nowMs);
+
+    /// The player's economy and its mutation log (by index) as stored, opening nothing: `state` stays empty
+    /// for a player whose economy was never touched. False on a database error.
+    bool Export(const std::string& playerId, std::optional<EconomyState>& state, std::vector<LoggedMutation>& log);
 
     /// Outcome of Apply.
     enum class Outcome { Applied, OutOfRange, Failed };

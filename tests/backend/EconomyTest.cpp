@@ -157,6 +157,35 @@ TEST_F(EconomyTest, RefusesABadUploadWholeAndAppliesNothing) {
 // of its pending window, sometimes a stale one again) arrive in random order. The server must apply, per
 // index, the first mutation above its stored index and nothing else: the balances always equal the gift
 // plus the sum of exactly those mutations.
+TEST_F(EconomyTest, APlayersExportHoldsItsEconomyRecordsAndAppliedMutations) {
+    NimboTestClient client = Registered();
+    const std::string path = "admin/players/" + client.playerId;
+    const auto exportEconomy = [&] {
+        const HttpResult exported = NimboTestClient::Admin(server.BaseUrl(), "GET", path);
+        EXPECT_EQ(exported.status, 200) << exported.body;
+        return NimboTestClient::Parse(exported.body)["economy"];
+    };
+    EXPECT_TRUE(exportEconomy().IsNull()) << "an economy never touched is not opened by an export";
+    EXPECT_TRUE(exportEconomy().IsNull());
+
+    ASSERT_EQ(Upload(client, {{1, true, "coin", -5}, {2, false, "helmet", 1}}).code, 200);
+    const JsonValue economy = exportEconomy();
+    const Answer bank = Get(client, "bank");
+    EXPECT_TRUE(ZDCore::Utils::JsonEquivalent(economy["bank"], JsonValue(Hit(bank, "bank"))))
+        << "the bank as the client sees it";
+    EXPECT_EQ(economy["bank"]["balances"]["coin"].GetInt64(), 95);
+    EXPECT_EQ(economy["base_inventory"]["balances"]["helmet"].GetInt64(), 1);
+    EXPECT_EQ(economy["mutation_history_data"]["current_mutation_index"].GetInt64(), 2);
+    ASSERT_EQ(economy["mutations"].AsList().size(), 2u);
+    EXPECT_EQ(economy["mutations"][0]["mutation_index"].GetInt64(), 1);
+    EXPECT_EQ(economy["mutations"][0]["object_type"].GetString(), "bank");
+    EXPECT_EQ(economy["mutations"][0]["code"].GetString(), "coin");
+    EXPECT_EQ(economy["mutations"][0]["amount"].GetInt64(), -5);
+    EXPECT_EQ(economy["mutations"][1]["object_type"].GetString(), "base_inventory");
+    EXPECT_EQ(economy["mutations"][1]["description"].GetString(), "none");
+    EXPECT_GT(economy["mutations"][1]["applied_on"].GetInt64(), 0);
+}
+
 TEST_F(EconomyTest, UploadsOfTwoCopiesInAnyOrderKeepBalancesEqualToTheAppliedSum) {
     NimboTestClient client = Registered();
     std::mt19937 random(20261225);
