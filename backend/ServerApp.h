@@ -1,6 +1,5 @@
 #pragma once
-// nimbo-server as a whole: opens the database and the content, wires the stores, handlers and router,
-// listens, prints "listening on ADDR:PORT" as the first line of stdout, and serves until SIGINT or SIGTERM.
+// nimbo-server as a whole: builds the request-answering core (ServerCore.h) behind the HTTP layer, listens, prints "listening on ADDR:PORT" as the first line of stdout, and serves until SIGINT or SIGTERM.
 #include "backend/Options.h"
 
 namespace Nimbo {
