@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every libFuzzer target for the given minutes (default 10) with several
-# workers (fork mode), starting from its committed seed corpus (fuzz/corpus/<target>/) and dictionary
-# (fuzz/dict/), all targets side by side. Prints per target the executions, the coverage (edges and
+# workers (fork mode), starting from its committed seed corpus (fuzz/corpus/<target>/, written by
+# fuzz/make_seeds.py) and dictionary (fuzz/dict/). FUZZ_PARALLEL targets run at a time (default: all side by
+# side), FUZZ_WORKERS workers each (default 2); FUZZ_JOBS bounds the build (default: every core). Prints per target the executions, the coverage (edges and
 # features) and the findings; findings are kept in build-fuzz/findings/<target>/ (crash-*, oom-*,
 # timeout-*) and become regression cases in the ordinary suites. New corpus entries go to
 # build-fuzz/corpus/<target>/ (the committed seeds stay small).
@@ -11,8 +12,9 @@ cd "$(dirname "$0")/.."
 minutes="${1:-10}"
 shift || true
 workers="${FUZZ_WORKERS:-2}"
+parallel="${FUZZ_PARALLEL:-0}"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
 out=build-fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -21,6 +23,7 @@ fi
 dict_of() {
   case "$1" in
     web_image) echo fuzz/dict/image.dict ;;
+    server_request) echo fuzz/dict/server.dict ;;
     preferences_file) echo "" ;;
     *) echo fuzz/dict/json.dict ;;
   esac
@@ -33,7 +36,10 @@ for t in "${targets[@]}"; do
   args=(-fork="$workers" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536
         -artifact_prefix="$out/findings/$t/" -print_final_stats=1 -ignore_crashes=1)
   [ -n "$dict" ] && args+=(-dict="$dict")
-  (cd "$out" && true)
+  mkdir -p "fuzz/corpus/$t"
+  # Only so many at once: wait for one run to end before starting the next.
+  while [ "$parallel" -gt 0 ] && [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  echo "$(date -u +%H:%M:%S) fuzzing $t for $minutes min" >&2
   "$out/fuzz/fuzz_$t" "${args[@]}" "$out/corpus/$t" "fuzz/corpus/$t" >"$out/findings/$t.log" 2>&1 &
   pids+=($!)
 done
