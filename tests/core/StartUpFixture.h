@@ -31,6 +31,7 @@
 #include "platform/NetworkSettings.h"
 #include "platform/Permissions.h"
 #include "tests/core/KitFixture.h"
+#include "tests/core/KitStatics.h"
 
 namespace BonkTest {
 
@@ -92,26 +93,9 @@ protected:
         KitFixture::TearDown();
     }
     /// Empties the locator and the static event hubs.
-    static void ResetKitStatics() {
-        ZDCore::Umbrella::Instance().Clear();
-        ZDCore::CoreEvents::ClearAllForTests();
-        ZDCore::UIEvents::ClearAllForTests();
-        ZDCore::AppDelegateLoudspeaker::ReceivedMemoryWarning.Clear();
-        ZDCore::DeviceSettings::RecievedCountryCode.Clear();
-        ZDAds::Ads::AdEvents::ClearAllForTests();
-        ZDAds::Ads::AdsProviderBase::ClearAllEventsForTests();
-        ZDAds::Ads::AdsCheckCanShow::ResetForTests();
-    }
+    static void ResetKitStatics() { BonkTest::ResetKitStatics(); }
     /// The platform stand-ins as on a fresh install (British English, online, nothing granted).
-    static void ResetPlatform() {
-        Platform::Permissions::Reset();
-        Platform::LocalNotifications::SetShowOnDesktop(false);
-        Platform::LocalNotifications::Reset();
-        Platform::NetworkSettings::SetAirplaneModeOn(false);
-        Platform::DeviceLocation::SetLocaleOverride("en_GB.UTF-8");
-        Platform::DeviceLocation::SetCountryOverride("");
-        Platform::AdMediation::Agent().ResetForTests();
-    }
+    static void ResetPlatform() { BonkTest::ResetPlatform(); }
 
     /// The simulated ad network from now on fills no rewarded video (loads in flight included).
     static void NoRewardedVideos() {

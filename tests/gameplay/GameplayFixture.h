@@ -39,6 +39,7 @@
 #include "gameplay/Smashable.h"
 #include "gameplay/UpgradeManager.h"
 #include "tests/core/UIKitFixture.h"
+#include "tests/gameplay/GameStatics.h"
 
 namespace BonkTest {
 
@@ -123,20 +124,7 @@ protected:
         UIKitFixture::TearDown();
     }
 
-    static void ResetGameStatics() {
-        GameplayEvents::ClearAllForTests();
-        UpgradeManager::Upgraded.Clear();
-        SimpleBank::MoneyValueChanged.Clear();
-        ZDGameSettings::GameSettingsEvents::GameSettingsUpdated.Clear();
-        ObjectManager::ResetForTests();
-        UpgradeManager::ResetForTests();
-        SimpleBank::ResetForTests();
-        GameManager::ResetForTests();
-        ZDCore::ScreenManager::ResetForTests();
-        Smashable::SetLocalKey("");
-        GameSounds::SetListener({});
-        Engine::RenderSettings::Reset();
-    }
+    static void ResetGameStatics() { BonkTest::ResetGameStatics(); }
 
     /// A fresh copy of the shipped settings record (tests may change it before StartKit).
     static std::shared_ptr<ZDGameSettings::GameSettings> ShippedSettings() {

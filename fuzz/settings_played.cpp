@@ -1,0 +1,111 @@
+// The settings document the backend serves, played for a few drops: the document is checked as the game
+// checks one given in place of the shipped document; an accepted one becomes the main scene's settings and
+// the game is built headless as main() builds it (physics, UI, the null renderer, the game's content, the
+// main scene) and the autoplay bot plays two drops, quits, and after hours away plays one more. After every frame the money is never negative and no
+// upgrade level ever falls; float-to-integer casts that overflow fail the run (UBSan), and so does an
+// allocation beyond libFuzzer's limits. A refused document must say why.
+//
+// Each execution starts from nothing: a fresh data folder, the engine's and the kit's process-wide state
+// emptied, the same random seed and fake clock, offline (no backend answers over the document).
+// FUZZ_SHOW_DROPS=1 prints the bot's drop lines.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/App.h"
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/ui/ScreenInfo.h"
+#include "engine/ui/UISystem.h"
+#include "fuzz/FuzzCheck.h"
+#include "game/Autoplay.h"
+#include "game/GameContent.h"
+#include "game/SettingsDocument.h"
+#include "gameplay/SimpleBank.h"
+#include "gameplay/UpgradeManager.h"
+#include "platform/DeviceLocation.h"
+#include "tests/core/KitStatics.h"
+#include "tests/gameplay/GameStatics.h"
+
+namespace {
+
+constexpr int64_t AWAY_MS = 3 * 3600 * 1000;  // between the two starts
+constexpr int64_t START_MS = 1700000000000;  // the fake clock's start
+constexpr UpgradeType UPGRADES[] = {UpgradeType::HEIGHT, UpgradeType::POWER, UpgradeType::OFFLINE};
+
+// The process-wide state a previous run leaves (as the test fixtures empty it between cases).
+void ResetProcessState() {
+    BonkTest::ResetKitStatics();
+    BonkTest::ResetPlatform();
+    Platform::DeviceLocation::SetCountryOverride("US");  // outside the consent region: no consent popup
+    BonkTest::ResetGameStatics();
+    Engine::ScreenInfo::Reset();
+}
+
+// Builds the game as main() does, lets the bot play `drops` drops checking after every frame, and quits.
+void Play(int drops, int (&levels)[3], std::string_view input) {
+    auto app = std::make_unique<Engine::App>();
+    Engine::PhysicsSystem::Install(*app);
+    const Engine::UISystems ui = Engine::InstallUISystems(*app);
+    Engine::InstallRenderer(*app, ui.input, false, false);
+    RegisterGameContent();
+    Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+
+    static const bool show = std::getenv("FUZZ_SHOW_DROPS") != nullptr;  // the bot's lines (reproducing a finding)
+    std::FILE* sink = show ? stderr : std::fopen("/dev/null", "w");
+    Autoplay::Run(*app, drops, sink, [&] {
+        if (SimpleBank::HasInstance() && SimpleBank::Instance()->Money() < 0)
+            BonkFuzz::Fail("settings_played", ("negative money: " + std::to_string(SimpleBank::Instance()->Money())).c_str(), input);
+        if (!UpgradeManager::HasInstance()) return;
+        for (int i = 0; i < 3; ++i) {
+            const int level = UpgradeManager::Instance()->GetLevel(UPGRADES[i]);
+            if (level < levels[i]) BonkFuzz::Fail("settings_played", "an upgrade level fell", input);
+            levels[i] = level;
+        }
+    });
+    if (!show) std::fclose(sink);
+    app->Shutdown();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    SettingsDocument::Result document = SettingsDocument::FromText(input, "document");
+    if (!document.ok()) {
+        if (document.error.empty()) BonkFuzz::Fail("settings_played", "refused without a reason", input);
+        return 0;
+    }
+
+    const std::string folder = BonkFuzz::ScratchFolder() + "/game";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Engine::Application::SetPersistentDataPath(folder);
+    Engine::Application::SetInternetReachable(false);
+    Engine::Preferences::ResetForTests(folder);
+    Engine::Clock::SetFakeMs(START_MS);
+    ResetProcessState();
+    Engine::Random::Seed(1);
+    SettingsDocument::SetOverride(std::move(document.asset));
+
+    // Two drops, then the game quits and starts again hours later (the offline earnings are paid) for one
+    // more: the levels carry over and still never fall.
+    int levels[3] = {0, 0, 0};
+    Play(2, levels, input);
+    ResetProcessState();
+    Engine::Preferences::ResetForTests(folder);  // what a new process reads
+    Engine::Clock::SetFakeMs(Engine::Clock::NowMs() + AWAY_MS);
+    Play(1, levels, input);
+    SettingsDocument::SetOverride(nullptr);
+    ResetProcessState();
+    Engine::Clock::ClearFake();
+    return 0;
+}
