@@ -15,10 +15,6 @@ using ZDCore::Subsystem;
 using ZDCore::Utils::JsonTable;
 using ZDCore::Utils::JsonValue;
 
-std::string Join(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "." + name;
-}
-
 }  // namespace
 
 std::shared_ptr<const LocalisedLanguage> LocalisedLanguage::FromJson(std::string_view fileText, std::string& error) {
@@ -51,15 +47,17 @@ std::shared_ptr<const LocalisedLanguage> LocalisedLanguage::FromJson(std::string
     language->m_version = static_cast<int32_t>(version->AsInt64());
 
     const std::string& id = language->m_id;
+    // `prefix` is the dotted key of the enclosing group with its dot ("" at the top), so a group with an
+    // empty name still gives keys FindString resolves (".name").
     std::function<void(const JsonTable&, const std::string&, StringMap&)> fill =
-        [&](const JsonTable& table, const std::string& path, StringMap& into) {
+        [&](const JsonTable& table, const std::string& prefix, StringMap& into) {
             for (const auto& [name, value] : table) {
-                const std::string key = Join(path, name);
+                const std::string key = prefix + name;
                 if (const std::string* s = value.TryString()) {
                     into.members[name] = *s;
                 } else if (const JsonTable* group = value.TryTable()) {
                     auto nested = std::make_shared<StringMap>();
-                    fill(*group, key, *nested);
+                    fill(*group, key + ".", *nested);
                     into.members[name] = std::shared_ptr<const StringMap>(std::move(nested));
                 } else if (const auto* list = value.TryList()) {
                     std::vector<std::string> strings;
@@ -104,12 +102,12 @@ const std::vector<std::string>* LocalisedLanguage::FindArray(std::string_view ke
 
 std::vector<std::string> LocalisedLanguage::StringKeys() const {
     std::vector<std::string> keys;
-    std::function<void(const StringMap&, const std::string&)> walk = [&](const StringMap& map, const std::string& path) {
+    std::function<void(const StringMap&, const std::string&)> walk = [&](const StringMap& map, const std::string& prefix) {
         for (const auto& [name, member] : map.members) {
             if (std::holds_alternative<std::string>(member))
-                keys.push_back(Join(path, name));
+                keys.push_back(prefix + name);
             else
-                walk(*std::get<std::shared_ptr<const StringMap>>(member), Join(path, name));
+                walk(*std::get<std::shared_ptr<const StringMap>>(member), prefix + name + ".");
         }
     };
     walk(m_strings, std::string());

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "localisation/CompositeFormat.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/LocalisedLanguage.h"
 #include "localisation/TextExtensions.h"
 #include "localisation/TextManager.h"
 #include "localisation/UITextLookup.h"
@@ -21,6 +22,7 @@
 
 using ZDLocalisation::CompositeFormat;
 using ZDLocalisation::LocalisationManager;
+using ZDLocalisation::LocalisedLanguage;
 using ZDLocalisation::TextManager;
 
 namespace {
@@ -129,6 +131,17 @@ TEST(LocalisationLanguage, DottedLookupNeedsGroupsThenAString) {
     ASSERT_TRUE(manager.GetArray("Tips"));
     EXPECT_EQ(*manager.GetArray("Tips"), (std::vector<std::string>{"one", "two"}));
     EXPECT_FALSE(manager.GetArray("Top"));
+}
+
+TEST(LocalisationLanguage, EveryListedKeyFindsItsStringAlsoUnderAGroupWithNoName) {
+    std::string error;
+    const auto language = LocalisedLanguage::FromJson(
+        R"({"version": 1, "locale": "en", "text": {"": {"play": "Play", "": {"x": "deep"}}, "play": "Top"}})", error);
+    ASSERT_TRUE(language) << error;
+    EXPECT_EQ(language->StringKeys(), (std::vector<std::string>{"..x", ".play", "play"}));
+    for (const std::string& key : language->StringKeys()) EXPECT_TRUE(language->FindString(key)) << key;
+    EXPECT_EQ(*language->FindString(".play"), "Play");
+    EXPECT_EQ(*language->FindString("play"), "Top");
 }
 
 TEST(LocalisationLanguage, UnreadableFilesAreSkippedAndEnglishIsTheLastResort) {
