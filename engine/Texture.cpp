@@ -23,6 +23,13 @@ namespace {
 
 bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 
+// The decoder's reason for its last failure; `fallback` when it gave none (some of its failures leave an
+// empty text).
+std::string DecoderReason(const char* fallback) {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason ? reason : fallback;
+}
+
 }  // namespace
 
 bool Texture::IsPngOrJpeg(std::string_view bytes) {
@@ -44,7 +51,7 @@ bool Texture::LoadImage(std::string_view bytes, std::string* error) {
     // The header alone says how much the decode will allocate: refuse what is too large before decoding.
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
                                &channels)) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image header";
+        if (error) *error = DecoderReason("cannot read the image header");
         return false;
     }
     if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE ||
@@ -55,7 +62,7 @@ bool Texture::LoadImage(std::string_view bytes, std::string* error) {
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image";
+        if (error) *error = DecoderReason("cannot decode image");
         return false;
     }
     m_width = w;
