@@ -5,6 +5,12 @@
 // upgrade level ever falls; float-to-integer casts that overflow fail the run (UBSan), and so does an
 // allocation beyond libFuzzer's limits. A refused document must say why.
 //
+// Most byte-level mutations of a document are no longer JSON, and a refused document plays nothing, so the
+// target brings its own mutator: a document that decodes has one to three of its values (numbers, texts,
+// flags, anywhere in it) replaced by values a tuning mistake would give (huge, negative, zero, a tenth, ten
+// times, a text where a number was...) or removed; otherwise, and now and then anyway, libFuzzer's own byte
+// mutations run.
+//
 // Each execution starts from nothing: a fresh data folder, the engine's and the kit's process-wide state
 // emptied, the same random seed and fake clock, offline (no backend answers over the document).
 // FUZZ_SHOW_DROPS=1 prints the bot's drop lines.
@@ -13,8 +19,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <vector>
 #include <string>
 
+#include "core/JsonSerializer.h"
 #include "engine/App.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
@@ -49,6 +58,72 @@ void ResetProcessState() {
     BonkTest::ResetGameStatics();
     Engine::ScreenInfo::Reset();
 }
+
+using ZDCore::Utils::JsonValue;
+
+// Every value of the document that is not a table or a list, with the table holding it (null for a list's).
+struct Leaf {
+    JsonValue* value;
+    ZDCore::Utils::JsonTable* parent;
+    std::size_t index;
+};
+void CollectLeaves(JsonValue& value, std::vector<Leaf>& leaves) {
+    if (auto* table = value.TryTable()) {
+        for (std::size_t i = 0; i < table->size(); ++i) {
+            JsonValue& member = table->ValueAt(i);
+            if (member.IsTable() || member.IsList()) CollectLeaves(member, leaves);
+            else leaves.push_back({&member, table, i});
+        }
+    } else if (auto* list = value.TryList()) {
+        for (JsonValue& element : *list) {
+            if (element.IsTable() || element.IsList()) CollectLeaves(element, leaves);
+            else leaves.push_back({&element, nullptr, 0});
+        }
+    }
+}
+
+// A value a tuning mistake could put in place of `old`.
+JsonValue MistakeFor(const JsonValue& old, std::mt19937& rng) {
+    static const double numbers[] = {0, -1, 1, -0.5, 0.5, 1e9, -1e9, 1e30, -1e30, 1.5e30, 1e308, -1e308,
+                                     2147483647, 2147483648.0, -2147483649.0, 9.3e18, 1e-30};
+    const double was = old.IsNumber() ? old.AsDouble() : 1.0;
+    switch (rng() % 8) {
+        case 0: return JsonValue(was * 10);
+        case 1: return JsonValue(was / 10);
+        case 2: return JsonValue(-was);
+        case 3: return JsonValue(static_cast<int64_t>(rng() % 100000) - 1000);
+        case 4: return JsonValue(std::string(old.IsString() ? "" : "12"));
+        case 5: return old.IsBool() ? JsonValue(!old.AsBool()) : JsonValue(true);
+        default: return JsonValue(numbers[rng() % std::size(numbers)]);
+    }
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    std::mt19937 rng(seed);
+    bool ok = false;
+    JsonValue doc = ZDCore::Utils::JsonSerializer::JsonDecode(std::string_view(reinterpret_cast<char*>(data), size), ok);
+    std::vector<Leaf> leaves;
+    if (ok) CollectLeaves(doc, leaves);
+    if (leaves.empty() || rng() % 10 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    for (unsigned changes = 1 + rng() % 3; changes > 0; --changes) {
+        const Leaf& leaf = leaves[rng() % leaves.size()];
+        if (rng() % 12 == 0 && leaf.parent) {
+            leaf.parent->ValueAt(leaf.index) = JsonValue();  // null in place of the value
+            continue;
+        }
+        *leaf.value = MistakeFor(*leaf.value, rng);
+    }
+    const std::optional<std::string> text = ZDCore::Utils::JsonSerializer::JsonEncode(doc);
+    if (!text || text->size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    std::copy(text->begin(), text->end(), data);
+    return text->size();
+}
+
+namespace {
 
 // Builds the game as main() does, lets the bot play `drops` drops checking after every frame, and quits.
 void Play(int drops, int (&levels)[3], std::string_view input) {
