@@ -182,6 +182,22 @@ private:
         for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) m_popups.all.emplace_back(popup);
     }
 
+    /// Taps the close button of a popup other than `keep` that opened after it (so sits above it); true when
+    /// it tapped.
+    bool CloseOthers(const ZDCore::PopUpBase* keep) {
+        bool after = false;
+        for (const auto& ref : m_popups.all) {
+            ZDCore::PopUpBase* popup = ref.Get();
+            if (popup == keep) {
+                after = true;
+                continue;
+            }
+            if (after && popup != nullptr && !popup->IsClosing() && Tap(FindActive(popup->gameObject(), "CloseButton")))
+                return true;
+        }
+        return false;
+    }
+
     /// Reward popups first (they sit above everything), then any other popup that is in the way.
     bool HandlePopUps() {
         if (!ZDCore::PopUpBase::IsTherePopupActive()) return false;
@@ -189,12 +205,16 @@ private:
         if (HandlePromotion()) return true;
         if (HandleConsent()) return true;
         if (HandleRatingPrompt()) return true;
+        // A video offer that could not be shown opens an information popup above the reward popup ("No
+        // connection"): it is closed first, then the reward collected, as a player would.
         if (auto* popup = m_popups.destroyed.Get()) {
             if (m_drop.indexAtPopup < 0) m_drop.indexAtPopup = ObjectManager::Instance()->GetUnLoopedSmashIndex();
+            if (CloseOthers(popup)) return true;
             if (!popup->IsClosing()) HandleEarnings(popup->gameObject(), popup->GetEarningsButtons());
             return true;
         }
         if (auto* popup = m_popups.offline.Get()) {
+            if (CloseOthers(popup)) return true;
             EarningsButtons* block = popup->GetEarningsButtons();
             if (block != nullptr && popup->instanceId() != m_offlineSeen) {
                 m_offlineSeen = popup->instanceId();
@@ -254,12 +274,7 @@ private:
         }
         // The store button did not take the prompt away (without a connection an information popup opens above
         // it instead): close what sits above it, then dismiss the prompt, as a player would.
-        for (const auto& ref : m_popups.all) {
-            ZDCore::PopUpBase* popup = ref.Get();
-            if (popup != nullptr && popup != prompt && !popup->IsClosing() &&
-                Tap(FindActive(popup->gameObject(), "CloseButton")))
-                return true;
-        }
+        if (CloseOthers(prompt)) return true;
         return Tap(FindActive(prompt->gameObject(), Names::RATE_NOT_NOW));
     }
 

@@ -80,3 +80,15 @@ TEST(SettingsDocumentTest, TheBinaryPlaysWithTheGivenDocumentAndExitsTwoOnABadOn
     EXPECT_NE(refused.err.find("smashableSettings.loopLastX must be a whole number >= 1"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");
 }
+
+// A reward provider the game does not know serves no video: the video offer after a drop opens the "no
+// connection" information popup, and the player (the bot) closes it and collects, so the drops go on.
+TEST(SettingsDocumentTest, AnUnknownRewardProviderStillLetsEveryDropFinish) {
+    BonkTest::TempFolder dir;
+    const std::string doc = (dir.Path() / "no-videos.json").string();
+    std::ofstream(doc) << Edited("\"reward\": \"IronSource\"", "\"reward\": \"Nobody\"");
+    const BonkTest::GameRun played = BonkTest::RunGame({"--headless", "--autoplay", "2", "--offline", "--data-dir",
+                                                        (dir.Path() / "data").string(), "--settings", doc});
+    ASSERT_EQ(played.exitCode, 0) << played.err << played.out;
+    EXPECT_NE(played.out.find("drop 2: "), std::string::npos) << played.out;
+}
