@@ -21,7 +21,24 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba) {
 
 namespace {
 
+constexpr std::string_view PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+
 bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+
+// False when a chunk of a PNG (length, type, data and checksum) declares more bytes than follow it, up to
+// IEND. The decoder trusts a chunk's declared length and grows its buffer to it before reading: a few bytes
+// naming a 2 GB chunk would have it allocate 2 GB. What a chunk cannot even start in is left to the decoder.
+bool PngChunksFit(std::string_view bytes) {
+    std::size_t at = 8;  // after the signature
+    while (bytes.size() - at >= 12) {
+        const auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > bytes.size() - at - 12) return false;
+        if (bytes.substr(at + 4, 4) == "IEND") return true;
+        at += 12 + length;
+    }
+    return true;
+}
 
 // The decoder's reason for its last failure; `fallback` when it gave none (some of its failures leave an
 // empty text).
@@ -33,7 +50,7 @@ std::string DecoderReason(const char* fallback) {
 }  // namespace
 
 bool Texture::IsPngOrJpeg(std::string_view bytes) {
-    return StartsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8)) || StartsWith(bytes, "\xFF\xD8\xFF");
+    return StartsWith(bytes, PNG_SIGNATURE) || StartsWith(bytes, "\xFF\xD8\xFF");
 }
 
 bool Texture::LoadImage(std::string_view bytes, std::string* error) {
@@ -45,6 +62,10 @@ bool Texture::LoadImage(std::string_view bytes, std::string* error) {
     // own (reads past the buffer, huge allocations, decodes that run for seconds).
     if (!IsPngOrJpeg(bytes)) {
         if (error) *error = "not a PNG or JPEG image";
+        return false;
+    }
+    if (StartsWith(bytes, PNG_SIGNATURE) && !PngChunksFit(bytes)) {
+        if (error) *error = "damaged PNG: a chunk runs past the end of the data";
         return false;
     }
     int w = 0, h = 0, channels = 0;

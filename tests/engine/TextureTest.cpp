@@ -42,10 +42,10 @@ TEST(TextureDecodeTest, OnlyPngAndJpegWithinTheCapsAreDecoded) {
         {"png signature only", PNG.substr(0, 8), ""},
         {"jpeg signature, no picture", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) + std::string(80, '\x41'), ""},
         {"empty", "", "no image data"},
-        // A PNG whose data the decoder refuses without saying why: the refusal still names a reason.
-        {"png, damaged chunks", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x06\x08\x02\0\0\0qgH"
-                                            "\xac\0\0\x01\0\0\0\x01\0O%\xc4\xd6\0\0\0\x32IDND\xae\x42\x60\x82", 57),
-         "cannot decode image"},
+        // A chunk declaring more bytes than follow: the decoder would allocate what it declares (2 GB here).
+        {"png, a chunk longer than the data", PNG.substr(0, 33) + std::string("\x7f\xff\xff\xf0IDAT", 8) + std::string(40, 'x'),
+         "damaged PNG: a chunk runs past the end of the data"},
+        {"png without its end chunk", PNG.substr(0, PNG.size() - 12), ""},
     };
     for (const Case& c : cases) {
         Engine::Texture texture;
