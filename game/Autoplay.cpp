@@ -322,7 +322,12 @@ private:
             return;
         }
         if (!m_boughtThisVisit && BuyUpgrade({found[5], found[6], found[7]})) return;
-        if (AdsAvailable(AdLocations::REWARD_FINISHER) && Tap(finisher)) return;
+        // The finisher's video once a visit: when it cannot be shown (an information popup answers instead), the
+        // bot drops without it, as a player would.
+        if (m_finisherTriedOn != m_visit && AdsAvailable(AdLocations::REWARD_FINISHER) && Tap(finisher)) {
+            m_finisherTriedOn = m_visit;
+            return;
+        }
         Tap(found[4]);
     }
 
@@ -423,6 +428,7 @@ private:
     DropRecord m_drop;
     std::string m_intro = "none";
     std::uint64_t m_visit = 0;
+    std::uint64_t m_finisherTriedOn = 0;  // the start-screen visit whose finisher video was asked for
     std::uint64_t m_videoTriedOn = 0;
     std::uint64_t m_offlineSeen = 0;
     std::uint64_t m_rateActionOn = 0;  // the rating prompt whose store button was pressed

@@ -81,14 +81,19 @@ TEST(SettingsDocumentTest, TheBinaryPlaysWithTheGivenDocumentAndExitsTwoOnABadOn
     EXPECT_EQ(refused.out, "");
 }
 
-// A reward provider the game does not know serves no video: the video offer after a drop opens the "no
-// connection" information popup, and the player (the bot) closes it and collects, so the drops go on.
+// A reward provider the game does not know serves no video: a video offer (after a drop, or the finisher,
+// here offered from the first drop on) opens the "no connection" information popup instead, and the player
+// (the bot) closes it, collects or drops without the finisher, so the drops go on.
 TEST(SettingsDocumentTest, AnUnknownRewardProviderStillLetsEveryDropFinish) {
     BonkTest::TempFolder dir;
     const std::string doc = (dir.Path() / "no-videos.json").string();
-    std::ofstream(doc) << Edited("\"reward\": \"IronSource\"", "\"reward\": \"Nobody\"");
-    const BonkTest::GameRun played = BonkTest::RunGame({"--headless", "--autoplay", "2", "--offline", "--data-dir",
+    std::string text = Edited("\"reward\": \"IronSource\"", "\"reward\": \"Nobody\"");
+    const std::string finisher = "\"finisherAppearsAfterPlayerHasSmashed\": 2";
+    ASSERT_NE(text.find(finisher), std::string::npos);
+    text.replace(text.find(finisher), finisher.size(), "\"finisherAppearsAfterPlayerHasSmashed\": -1000000000");
+    std::ofstream(doc) << text;
+    const BonkTest::GameRun played = BonkTest::RunGame({"--headless", "--autoplay", "3", "--offline", "--data-dir",
                                                         (dir.Path() / "data").string(), "--settings", doc});
     ASSERT_EQ(played.exitCode, 0) << played.err << played.out;
-    EXPECT_NE(played.out.find("drop 2: "), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("drop 3: "), std::string::npos) << played.out;
 }
