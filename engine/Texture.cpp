@@ -27,15 +27,16 @@ bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.s
 
 // False when a chunk of a PNG (length, type, data and checksum) declares more bytes than follow it, up to
 // IEND. The decoder trusts a chunk's declared length and grows its buffer to it before reading: a few bytes
-// naming a 2 GB chunk would have it allocate 2 GB. What a chunk cannot even start in is left to the decoder.
+// naming a 2 GB chunk would have it allocate 2 GB. It reads a chunk wherever 8 bytes of header remain, so
+// those are checked too; fewer than that it cannot read.
 bool PngChunksFit(std::string_view bytes) {
     std::size_t at = 8;  // after the signature
-    while (bytes.size() - at >= 12) {
-        const auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
-        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-        if (length > bytes.size() - at - 12) return false;
+    while (bytes.size() - at >= 8) {
+        const auto byte = [&](std::size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + i])); };
+        const uint64_t chunk = 12 + (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+        if (chunk > bytes.size() - at) return false;
         if (bytes.substr(at + 4, 4) == "IEND") return true;
-        at += 12 + length;
+        at += chunk;
     }
     return true;
 }

@@ -46,6 +46,8 @@ TEST(TextureDecodeTest, OnlyPngAndJpegWithinTheCapsAreDecoded) {
         {"png, a chunk longer than the data", PNG.substr(0, 33) + std::string("\x7f\xff\xff\xf0IDAT", 8) + std::string(40, 'x'),
          "damaged PNG: a chunk runs past the end of the data"},
         {"png without its end chunk", PNG.substr(0, PNG.size() - 12), ""},
+        {"png ending in a chunk header", PNG.substr(0, PNG.size() - 12) + std::string("\x44\xae\x42\x60IDAT\x82", 9),
+         "damaged PNG: a chunk runs past the end of the data"},
     };
     for (const Case& c : cases) {
         Engine::Texture texture;
