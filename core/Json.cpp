@@ -102,12 +102,18 @@ void WrongKind(const char* wanted) {
 
 namespace detail {
 
-void FreeArena(JsonArenaBlock* blocks) noexcept {
-    while (blocks) {
-        JsonArenaBlock* next = blocks->next;
-        std::free(blocks);
-        blocks = next;
+void FreeArenaBlocks(JsonArenaBlock* first) noexcept {
+    while (first) {
+        JsonArenaBlock* next = first->next;
+        std::free(first);
+        first = next;
     }
+}
+
+void HoldArena(JsonArenaBlock* first) noexcept { first->holders.fetch_add(1, std::memory_order_relaxed); }
+
+void ReleaseArena(JsonArenaBlock* first) noexcept {
+    if (first->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeArenaBlocks(first);
 }
 
 void* JsonAllocate(std::size_t bytes) {
@@ -257,11 +263,6 @@ JsonList::JsonList(const JsonList& other) {
 }
 
 JsonList::JsonList(JsonList&& other) noexcept {
-    if (other.m_buf.borrowed) {
-        // Part of a decoded tree: the tree keeps it, this one gets a copy of its own.
-        new (this) JsonList(static_cast<const JsonList&>(other));
-        return;
-    }
     m_buf.StealFrom(other.m_buf);
 
 }
@@ -372,11 +373,6 @@ JsonTable::JsonTable(const JsonTable& other) {
 }
 
 JsonTable::JsonTable(JsonTable&& other) noexcept {
-    if (other.m_buf.borrowed) {
-        // Part of a decoded tree: the tree keeps it, this one gets a copy of its own.
-        new (this) JsonTable(static_cast<const JsonTable&>(other));
-        return;
-    }
     m_buf.StealFrom(other.m_buf);
     m_index = std::exchange(other.m_index, nullptr);
 

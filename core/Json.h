@@ -12,15 +12,17 @@
 // share nothing, so they may be used from distinct threads freely, and one value may be read (const) from
 // several threads at once.
 //
-// Decoded trees. The decoder places a whole document in a few large blocks of memory (an arena) owned by
-// the root table or list, instead of one allocation per container and per long string. Everything below the
-// root is then *borrowed* from the root's arena: it lives as long as the root does. To keep the ownership
-// rule above, moving a borrowed part out of the tree copies it (moving the root itself, or anything built by
-// hand, still just moves). A borrowed container that grows takes a buffer of its own from the heap and keeps
-// working as usual. None of this shows in the API; it only decides what a move costs.
+// Decoded trees. The decoder places a whole document in a few large blocks of memory (an arena) instead of
+// one allocation per container and per long string. The arena is held by the tree's root and by every
+// container moved out of the tree, and freed when the last of them goes: moving a part out of a decoded tree
+// is as cheap as moving the root (a small part kept from a large document keeps the document's memory, so
+// copy it to let the rest go). Parts of different holders never overlap, so holders may live on different
+// threads. A text moved out of a decoded tree is copied. A decoded container that grows takes a buffer of
+// its own from the heap. None of this shows in the API; it only decides what a move costs.
 //
 // The text codec lives in core/JsonSerializer.h.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,37 +42,46 @@ namespace ZDCore::Utils {
 class JsonValue;
 namespace detail {
 class JsonDecoder;
-/// One block of a decoded tree's arena; blocks are chained and freed together with the tree's root.
+/// One block of a decoded tree's arena. The first block stands for the whole arena: the other blocks are
+/// chained behind it, and its count says how many containers hold the arena.
 struct JsonArenaBlock {
     JsonArenaBlock* next;
+    std::atomic<uint32_t> holders;  // first block only
 };
-/// Frees a chain of arena blocks (nullptr is fine).
-void FreeArena(JsonArenaBlock* blocks) noexcept;
+/// Frees a chain of arena blocks at once (nullptr is fine).
+void FreeArenaBlocks(JsonArenaBlock* first) noexcept;
+/// One holder more / fewer of the arena whose first block this is; the last one frees it.
+void HoldArena(JsonArenaBlock* first) noexcept;
+void ReleaseArena(JsonArenaBlock* first) noexcept;
 /// Heap memory for a container's elements or a string's bytes (plain malloc: buffers are moved bitwise).
 void* JsonAllocate(std::size_t bytes);
 void JsonFree(void* p) noexcept;
 
 /// The storage of a JsonList (T = JsonValue) or JsonTable (T = its Member): the elements in one buffer, on
-/// the heap or in a decoded tree's arena, moved as bytes (no element holds a pointer into itself); and the
-/// arena of the tree whose root the container is.
+/// the heap or in a decoded tree's arena, moved as bytes (no element holds a pointer into itself); and, for
+/// a container of a decoded tree, that tree's arena.
 template <class T>
 struct JsonBuffer {
     T* data = nullptr;
     uint32_t size = 0;
     uint32_t capacity : 30 = 0;
     uint32_t arenaBuffer : 1 = 0;     // data lies in a decoded tree's arena (not freed on its own)
-    uint32_t borrowed : 1 = 0;        // part of a decoded tree below its root: moving out copies
-    JsonArenaBlock* arena = nullptr;  // the arena of the tree whose root this is
+    uint32_t borrowed : 1 = 0;        // inside a decoded tree: the arena is held by a container above
+    JsonArenaBlock* arena = nullptr;  // the decoded tree's arena (held unless borrowed)
 
-    /// Takes other's storage (other is not borrowed), leaving other empty.
+    /// Takes other's storage, leaving other empty; a part taken out of a decoded tree holds its arena.
     void StealFrom(JsonBuffer& other) noexcept {
         *this = other;
         other = JsonBuffer();
+        if (borrowed) {
+            borrowed = 0;
+            if (arena) HoldArena(arena);
+        }
     }
-    /// Frees the buffer (unless it lies in an arena) and the owned arena; the elements are gone already.
+    /// Frees the buffer (unless it lies in an arena) and lets go of a held arena; the elements are gone already.
     void FreeStorage() noexcept {
         if (!arenaBuffer) JsonFree(data);
-        if (arena) FreeArena(arena);
+        if (arena && !borrowed) ReleaseArena(arena);
     }
     /// Moves the elements into a heap buffer of `newCapacity` (>= size).
     void Reallocate(std::size_t newCapacity);

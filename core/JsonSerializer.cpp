@@ -167,13 +167,14 @@ struct DecodeStacks {
     }
 };
 
-// The memory of one decoded tree: blocks handed out by bumping a pointer, chained, and given to the tree's
-// root at the end (freed by the decoder instead when the decode fails or the root is not a container).
+// The memory of one decoded tree: blocks handed out by bumping a pointer, chained behind the first, which
+// the tree's root takes at the end (freed by the decoder instead when the decode fails or the root is not a
+// container).
 class Arena {
 public:
     explicit Arena(std::size_t textSize)
         : m_blockSize(std::clamp<std::size_t>(textSize * 2, 1024, MAX_BLOCK)) {}
-    ~Arena() { FreeArena(m_head); }
+    ~Arena() { FreeArenaBlocks(m_first); }
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
@@ -186,40 +187,42 @@ public:
         m_p += n;
         return r;
     }
-    /// The blocks, for the root to own.
-    JsonArenaBlock* Take() { return std::exchange(m_head, nullptr); }
+    /// The arena (its first block) so far; nullptr while nothing was allocated.
+    JsonArenaBlock* First() const { return m_first; }
+    /// The arena, for the root to hold (one holder).
+    JsonArenaBlock* Take() { return std::exchange(m_first, nullptr); }
 
 private:
-    static constexpr std::size_t HEADER = 16;  // the block link, padded to keep what follows 16-aligned
+    static constexpr std::size_t HEADER = 16;  // the block's header, padded to keep what follows 16-aligned
     static constexpr std::size_t MAX_BLOCK = 4u << 20;
+    static_assert(sizeof(JsonArenaBlock) <= HEADER);
+
+    // A new block behind the first (the first one becomes the arena's and counts one holder).
+    char* NewBlock(std::size_t bytes) {
+        auto* block = static_cast<JsonArenaBlock*>(JsonAllocate(bytes));
+        if (!m_first) {
+            block->next = nullptr;
+            new (&block->holders) std::atomic<uint32_t>(1);
+            m_first = block;
+        } else {
+            block->next = m_first->next;
+            m_first->next = block;
+        }
+        return reinterpret_cast<char*>(block) + HEADER;
+    }
 
     [[gnu::noinline]] void* AllocateSlow(std::size_t n) {
-        if (n > m_blockSize / 4) {
-            // Large (a long list's or object's elements): a block of its own behind the current one, whose
-            // free room stays in use.
-            auto* block = static_cast<JsonArenaBlock*>(JsonAllocate(HEADER + n));
-            if (m_head) {
-                block->next = m_head->next;
-                m_head->next = block;
-            } else {
-                block->next = nullptr;
-                m_head = block;
-                m_p = m_end = reinterpret_cast<char*>(block) + HEADER + n;
-            }
-            return reinterpret_cast<char*>(block) + HEADER;
-        }
-        auto* block = static_cast<JsonArenaBlock*>(JsonAllocate(m_blockSize));
-        block->next = m_head;
-        m_head = block;
-        m_p = reinterpret_cast<char*>(block) + HEADER;
-        m_end = reinterpret_cast<char*>(block) + m_blockSize;
+        // Large (a long list's or object's elements): a block of its own; the current one stays in use.
+        if (n > m_blockSize / 4 && m_first) return NewBlock(HEADER + n);
+        m_p = NewBlock(std::max(m_blockSize, HEADER + n));
+        m_end = m_p - HEADER + std::max(m_blockSize, HEADER + n);
         m_blockSize = std::min(m_blockSize * 2, MAX_BLOCK);
         void* r = m_p;
         m_p += n;
         return r;
     }
 
-    JsonArenaBlock* m_head = nullptr;
+    JsonArenaBlock* m_first = nullptr;
     char* m_p = nullptr;
     char* m_end = nullptr;
     std::size_t m_blockSize;
@@ -404,6 +407,7 @@ private:
         buffer.size = buffer.capacity = static_cast<uint32_t>(n);
         buffer.arenaBuffer = 1;
         buffer.borrowed = 1;
+        buffer.arena = m_arena.First();  // null only for an empty container built before anything else
     }
 
     bool ParseObject(JsonValue& out) {

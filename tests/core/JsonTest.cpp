@@ -519,23 +519,34 @@ void Churn() {
 }  // namespace
 
 TEST(JsonDecodedTree, PartsMovedOutLiveOnAfterTheRoot) {
+    const std::string listText = std::string("[1, \"") + LONG_A + "\", {\"k\":\"" + LONG_B + "\"}]";
     JsonValue root = DecodeSample();
+    const JsonValue copied = root["list"];
     JsonList& list = root.AsTable()["list"].AsList();
+    const JsonValue* nestedValue = &list[2].AsTable().ValueAt(0);
     JsonString text = std::move(list[1].AsString());
     JsonTable nested = std::move(list[2].AsTable());
+    EXPECT_EQ(&nested.ValueAt(0), nestedValue);  // taken out as it is, not copied
+    EXPECT_TRUE(list[2].AsTable().empty());
     JsonValue table = std::move(root.AsTable()["table"]);
-    JsonValue copied = root["list"];
-    // Moving the root moves the whole tree (and its memory) as it is.
+    // Moving the root moves the whole tree as it is.
     JsonValue moved = std::move(root);
-    EXPECT_EQ(JsonSerializer::JsonEncode(moved["list"]),
-              std::string("[1, \"") + LONG_A + "\", {\"k\":\"" + LONG_B + "\"}]");
+    EXPECT_EQ(JsonSerializer::JsonEncode(moved["list"]), std::string("[1, \"") + LONG_A + "\", {}]");
     moved = JsonValue();
     root = JsonValue();
     Churn();
     EXPECT_EQ(text, LONG_A);
     EXPECT_EQ(nested.GetString("k"), LONG_B);
     EXPECT_EQ(JsonSerializer::JsonEncode(table), R"({"x":1, "y":[true]})");
-    EXPECT_EQ(JsonSerializer::JsonEncode(copied), std::string("[1, \"") + LONG_A + "\", {\"k\":\"" + LONG_B + "\"}]");
+    EXPECT_EQ(JsonSerializer::JsonEncode(copied), listText);
+    // A part taken out of a part that was taken out, after both are gone.
+    JsonValue again = DecodeSample();
+    JsonValue outer = std::move(again.AsTable()["list"]);
+    JsonValue inner = std::move(outer.AsList()[2]);
+    again = JsonValue();
+    outer = JsonValue();
+    Churn();
+    EXPECT_EQ(inner["k"].AsString(), LONG_B);
 }
 
 TEST(JsonDecodedTree, EditsGrowRemoveAndReplaceParts) {
