@@ -426,7 +426,7 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
     }
 }
 
-bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
+[[gnu::always_inline]] inline bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
     const std::string_view key = m_buf.data[position].first.view();
     uint64_t* index = m_index + 1;
     const std::size_t mask = m_index[0] - 1;

@@ -473,10 +473,16 @@ private:
         return true;
     }
 
-    // The text of n bytes at s as `out`: inline when short, else copied into the tree's memory.
-    void PlaceString(JsonString& out, const char* s, std::size_t n) {
+    // The text of n bytes at s as `out`: inline when short, else copied into the tree's memory. `readable`
+    // bytes (>= n) may be read at s.
+    void PlaceString(JsonString& out, const char* s, std::size_t n, std::size_t readable) {
         if (n <= JsonString::INLINE_CAPACITY) {
-            if (n) std::memcpy(out.m_u.near.bytes, s, n);
+            // A fixed-size copy of the whole inline room when the text has that much left to read (the bytes
+            // past the string's end are overwritten by the terminator or never read).
+            if (readable >= JsonString::INLINE_CAPACITY)
+                std::memcpy(out.m_u.near.bytes, s, JsonString::INLINE_CAPACITY);
+            else if (n)
+                std::memcpy(out.m_u.near.bytes, s, n);
             out.SetInlineLength(n);
             return;
         }
@@ -509,7 +515,7 @@ private:
             p = SkipPlainText(p, end);
             if (p >= end) return false;
             if (*p == '"') {
-                PlaceString(out, begin, static_cast<std::size_t>(p - begin));
+                PlaceString(out, begin, static_cast<std::size_t>(p - begin), static_cast<std::size_t>(end - begin));
                 m_p = p + 1;
                 return true;
             }
@@ -523,7 +529,7 @@ private:
         text.assign(begin, static_cast<std::size_t>(p - begin));
         m_p = p;
         if (!ParseStringBody(text)) return false;
-        PlaceString(out, text.data(), text.size());
+        PlaceString(out, text.data(), text.size(), text.size());
         return true;
     }
 
