@@ -81,15 +81,15 @@ std::optional<ApiError> ParsePayload(const HttpRequest& http, ApiRequest& out) {
 
 // The name of the first text (value or key, at any depth) longer than `limit` bytes, or nullptr. A text in a
 // list is named by the list's key.
-const std::string* LongText(const JsonValue& value, const std::string& name, std::size_t limit);
-const std::string* LongText(const JsonTable& table, std::size_t limit) {
+const ZDCore::Utils::JsonString* LongText(const JsonValue& value, const ZDCore::Utils::JsonString& name, std::size_t limit);
+const ZDCore::Utils::JsonString* LongText(const JsonTable& table, std::size_t limit) {
     for (const auto& [key, value] : table) {
         if (key.size() > limit) return &key;
-        if (const std::string* found = LongText(value, key, limit)) return found;
+        if (const ZDCore::Utils::JsonString* found = LongText(value, key, limit)) return found;
     }
     return nullptr;
 }
-const std::string* LongText(const JsonValue& value, const std::string& name, std::size_t limit) {
+const ZDCore::Utils::JsonString* LongText(const JsonValue& value, const ZDCore::Utils::JsonString& name, std::size_t limit) {
     if (value.IsString()) return value.AsString().size() > limit ? &name : nullptr;
     if (value.IsTable()) return LongText(value.AsTable(), limit);
     if (value.IsList()) {
@@ -102,8 +102,8 @@ const std::string* LongText(const JsonValue& value, const std::string& name, std
 
 std::optional<ApiError> CheckTextLengths(const ApiRequest& request, std::size_t limit) {
     for (const JsonTable* table : {&request.payload, &request.requestData, &request.args}) {
-        if (const std::string* name = LongText(*table, limit)) {
-            const std::string shown = name->size() > 64 ? name->substr(0, 64) + "..." : *name;
+        if (const ZDCore::Utils::JsonString* name = LongText(*table, limit)) {
+            const std::string shown = name->size() > 64 ? name->substr(0, 64) + "..." : name->str();
             return ApiError{400, "\"" + shown + "\" is longer than " + std::to_string(limit) + " bytes"};
         }
     }

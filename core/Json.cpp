@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "core/Debugger.h"
@@ -64,7 +68,15 @@ bool NumberAs<float>(const JsonValue& v, float& out) {
         case JsonType::Int32: out = static_cast<float>(v.UncheckedInt32()); return true;
         case JsonType::Int64: out = static_cast<float>(v.UncheckedInt64()); return true;
         case JsonType::Float: out = v.UncheckedFloat(); return true;
-        case JsonType::Double: out = static_cast<float>(v.UncheckedDouble()); return true;
+        case JsonType::Double: {
+            // A finite double beyond the float range saturates (narrowing it as it is would be undefined),
+            // as integer reads saturate; infinities and NaN narrow as they are.
+            const double d = v.UncheckedDouble();
+            constexpr double LARGEST = std::numeric_limits<float>::max();
+            out = std::isfinite(d) && std::fabs(d) > LARGEST ? static_cast<float>(std::copysign(LARGEST, d))
+                                                             : static_cast<float>(d);
+            return true;
+        }
         default: return false;
     }
 }
@@ -86,150 +98,453 @@ void WrongKind(const char* wanted) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- memory
+
+namespace detail {
+
+void FreeArenaBlocks(JsonArenaBlock* first) noexcept {
+    while (first) {
+        JsonArenaBlock* next = first->next;
+        std::free(first);
+        first = next;
+    }
+}
+
+void HoldArena(JsonArenaBlock* first) noexcept { first->holders.fetch_add(1, std::memory_order_relaxed); }
+
+void ReleaseArena(JsonArenaBlock* first) noexcept {
+    if (first->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeArenaBlocks(first);
+}
+
+void* JsonAllocate(std::size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void JsonFree(void* p) noexcept { std::free(p); }
+
+}  // namespace detail
+
+namespace {
+
+// Buffers hold at most this many elements (the capacity field's width).
+constexpr std::size_t MAX_ELEMENTS = (std::size_t{1} << 30) - 1;
+
+std::size_t GrownCapacity(std::size_t current, std::size_t needed) {
+    if (needed > MAX_ELEMENTS) throw std::length_error("JSON container too large");
+    return std::min(MAX_ELEMENTS, std::max({needed, current * 2, std::size_t{4}}));
+}
+
+// Moves n objects from `from` to `to` (which may overlap) as bytes: JSON values, strings and members hold
+// no pointer into themselves, so a relocated object is the same object, and borrowed parts stay borrowed.
+template <class T>
+void Relocate(T* to, T* from, std::size_t n) noexcept {
+    if (n) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(T));
+}
+
+}  // namespace
+
+namespace detail {
+
+template <class T>
+void JsonBuffer<T>::Reallocate(std::size_t newCapacity) {
+    auto* fresh = static_cast<T*>(JsonAllocate(newCapacity * sizeof(T)));
+    Relocate(fresh, data, size);
+    if (!arenaBuffer) JsonFree(data);
+    data = fresh;
+    capacity = static_cast<uint32_t>(newCapacity);
+    arenaBuffer = 0;
+}
+
+template <class T>
+T* JsonBuffer<T>::GrowForOne() {
+    if (size == capacity) Reallocate(GrownCapacity(capacity, std::size_t{size} + 1));
+    return data + size;
+}
+
+template <class T>
+void JsonBuffer<T>::Reserve(std::size_t n) {
+    if (n > capacity) Reallocate(GrownCapacity(0, n));
+}
+
+template struct JsonBuffer<JsonValue>;
+template struct JsonBuffer<JsonTable::Member>;
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- JsonString
+
+void JsonString::InitHeap(const char* s, std::size_t n, std::size_t capacity) {
+    char* p = static_cast<char*>(detail::JsonAllocate(capacity + 1));
+    if (n) std::memcpy(p, s, n);
+    p[n] = '\0';
+    m_u.far.ptr = p;
+    m_u.far.size = n;
+    m_u.far.capacity = capacity;
+    m_u.far.tag = HEAP;
+}
+
+char* JsonString::MakeOwned(std::size_t capacity) {
+    const std::size_t n = size();
+    if (Tag() < HEAP && capacity <= INLINE_CAPACITY) return m_u.near.bytes;
+    if (Tag() == HEAP && capacity <= m_u.far.capacity) return m_u.far.ptr;
+    JsonString grown;
+    grown.InitHeap(data(), n, std::max(capacity, n));
+    *this = std::move(grown);
+    return m_u.far.ptr;
+}
+
+JsonString& JsonString::assign(const char* s, std::size_t n) {
+    if ((Tag() < HEAP && n <= INLINE_CAPACITY) || (Tag() == HEAP && n <= m_u.far.capacity)) {
+        char* p = Tag() == HEAP ? m_u.far.ptr : m_u.near.bytes;
+        if (n) std::memmove(p, s, n);
+        if (Tag() == HEAP) {
+            p[n] = '\0';
+            m_u.far.size = n;
+        } else {
+            SetInlineLength(n);
+        }
+        return *this;
+    }
+    JsonString fresh(s, n);  // s may lie inside this text
+    return *this = std::move(fresh);
+}
+
+JsonString& JsonString::append(const char* s, std::size_t n) {
+    const std::size_t old = size(), total = old + n;
+    if (Tag() < HEAP && total <= INLINE_CAPACITY) {
+        if (n) std::memmove(m_u.near.bytes + old, s, n);
+        SetInlineLength(total);
+        return *this;
+    }
+    if (Tag() == HEAP && total <= m_u.far.capacity) {
+        if (n) std::memmove(m_u.far.ptr + old, s, n);
+        m_u.far.ptr[total] = '\0';
+        m_u.far.size = total;
+        return *this;
+    }
+    // Both parts go into the new buffer before the old one is released: s may lie inside this text.
+    const std::size_t capacity = std::max(total, old * 2);
+    char* p = static_cast<char*>(detail::JsonAllocate(capacity + 1));
+    std::memcpy(p, data(), old);
+    if (n) std::memcpy(p + old, s, n);
+    p[total] = '\0';
+    this->~JsonString();
+    m_u.far.ptr = p;
+    m_u.far.size = total;
+    m_u.far.capacity = capacity;
+    m_u.far.tag = HEAP;
+    return *this;
+}
+
+void JsonString::reserve(std::size_t n) {
+    if (n > size()) MakeOwned(n);
+}
+
+std::ostream& operator<<(std::ostream& out, const JsonString& s) { return out << s.view(); }
+
+// ---------------------------------------------------------------- JsonList
+
+JsonList::JsonList(std::initializer_list<JsonValue> values) {
+    reserve(values.size());
+    for (const JsonValue& v : values) {
+        new (m_buf.data + m_buf.size) JsonValue(v);
+        ++m_buf.size;
+    }
+}
+
+JsonList::JsonList(const JsonList& other) {
+    reserve(other.m_buf.size);
+    for (std::size_t i = 0; i < other.m_buf.size; ++i) {
+        new (m_buf.data + m_buf.size) JsonValue(other.m_buf.data[i]);
+        ++m_buf.size;
+    }
+}
+
+JsonList::JsonList(JsonList&& other) noexcept {
+    m_buf.StealFrom(other.m_buf);
+
+}
+
+JsonList& JsonList::operator=(const JsonList& other) {
+    if (this != &other) *this = JsonList(other);
+    return *this;
+}
+
+JsonList& JsonList::operator=(JsonList&& other) noexcept {
+    if (this != &other) {
+        JsonList taken(std::move(other));  // other may live inside this list
+        this->~JsonList();
+        new (this) JsonList(std::move(taken));
+    }
+    return *this;
+}
+
+JsonList::~JsonList() {
+    for (std::size_t i = 0; i < m_buf.size; ++i) m_buf.data[i].~JsonValue();
+    m_buf.FreeStorage();
+}
+
+void JsonList::reserve(std::size_t n) { m_buf.Reserve(n); }
+
+JsonValue& JsonList::at(std::size_t i) {
+    if (i >= m_buf.size) throw std::out_of_range("JsonList::at: index past the end");
+    return m_buf.data[i];
+}
+
+const JsonValue& JsonList::at(std::size_t i) const {
+    if (i >= m_buf.size) throw std::out_of_range("JsonList::at: index past the end");
+    return m_buf.data[i];
+}
+
+void JsonList::pop_back() noexcept {
+    m_buf.data[--m_buf.size].~JsonValue();
+}
+
+JsonList::iterator JsonList::insert(const_iterator pos, JsonValue v) {
+    const std::size_t at = static_cast<std::size_t>(pos - m_buf.data);
+    m_buf.GrowForOne();
+    Relocate(m_buf.data + at + 1, m_buf.data + at, m_buf.size - at);
+    new (m_buf.data + at) JsonValue(std::move(v));
+    ++m_buf.size;
+    return m_buf.data + at;
+}
+
+JsonList::iterator JsonList::erase(const_iterator first, const_iterator last) noexcept {
+    const std::size_t from = static_cast<std::size_t>(first - m_buf.data), to = static_cast<std::size_t>(last - m_buf.data);
+    for (std::size_t i = from; i < to; ++i) m_buf.data[i].~JsonValue();
+    Relocate(m_buf.data + from, m_buf.data + to, m_buf.size - to);
+    m_buf.size -= static_cast<uint32_t>(to - from);
+    return m_buf.data + from;
+}
+
+void JsonList::clear() noexcept {
+    for (std::size_t i = 0; i < m_buf.size; ++i) m_buf.data[i].~JsonValue();
+    m_buf.size = 0;
+}
+
+void JsonList::resize(std::size_t n) {
+    if (n < m_buf.size) {
+        erase(m_buf.data + n, m_buf.data + m_buf.size);
+        return;
+    }
+    reserve(n);
+    while (m_buf.size < n) new (m_buf.data + m_buf.size++) JsonValue();
+}
+
+bool operator==(const JsonList& a, const JsonList& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- JsonTable
 
 JsonTable::JsonTable(std::initializer_list<Member> members) {
-    m_members.reserve(members.size());
+    Reserve(members.size());
     for (const auto& m : members) Set(m.first, m.second);
 }
 
-JsonTable::JsonTable(std::vector<Member>&& members) : m_members(std::move(members)) {
-    if (!RebuildIndex() && !HasDuplicates()) return;
-    std::vector<Member> all = std::move(m_members);
-    m_members.clear();
-    m_index.reset();
-    m_members.reserve(all.size());
-    for (auto& m : all) Set(std::move(m.first), std::move(m.second));
+JsonTable::JsonTable(std::vector<Member>&& members) {
+    Reserve(members.size());
+    for (auto& m : members) Set(std::move(m.first), std::move(m.second));
 }
 
-JsonTable JsonTable::FromDecodedMembers(std::vector<Member>&& members, const uint32_t* hashes) {
-    JsonTable table;
-    table.m_members = std::move(members);
-    if (table.m_members.size() > INDEX_THRESHOLD && table.RebuildIndex(hashes)) return JsonTable(table.Release());
-    return table;
-}
-
-bool JsonTable::HasDuplicates() const {
-    const std::size_t n = m_members.size();
-    if (!m_index) {
-        // Small table: compare cheap signatures (length and first and last byte) pairwise, names only on a match.
-        uint32_t sig[INDEX_THRESHOLD];
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string& k = m_members[i].first;
-            sig[i] = k.empty() ? 0u
-                               : (static_cast<uint32_t>(k.size()) << 16) ^
-                                     (static_cast<uint32_t>(static_cast<unsigned char>(k.front())) << 8) ^
-                                     static_cast<unsigned char>(k.back());
+JsonTable::JsonTable(const JsonTable& other) {
+    Reserve(other.m_buf.size);
+    for (std::size_t i = 0; i < other.m_buf.size; ++i) {
+        Member* m = m_buf.data + m_buf.size;
+        new (&m->first) JsonString(other.m_buf.data[i].first);
+        try {
+            new (&m->second) JsonValue(other.m_buf.data[i].second);
+        } catch (...) {
+            m->first.~JsonString();
+            throw;
         }
-        // A 64-bit filter of the signatures seen so far: only a hit in it costs a scan of the earlier members.
-        uint64_t seen = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const uint64_t bit = 1ull << ((sig[i] * 2654435761u) >> 26);
-            if (seen & bit) {
-                for (std::size_t j = 0; j < i; ++j)
-                    if (sig[i] == sig[j] && m_members[i].first == m_members[j].first) return true;
-            }
-            seen |= bit;
-        }
-        return false;
+        ++m_buf.size;
     }
-    return false;  // an indexed table was checked while its index was built
+    if (other.m_index) {
+        const std::size_t words = other.m_index[0] + 1;
+        m_index = static_cast<uint64_t*>(detail::JsonAllocate(words * sizeof(uint64_t)));
+        std::copy_n(other.m_index, words, m_index);
+    }
 }
+
+JsonTable::JsonTable(JsonTable&& other) noexcept {
+    m_buf.StealFrom(other.m_buf);
+    m_index = std::exchange(other.m_index, nullptr);
+
+}
+
+JsonTable& JsonTable::operator=(const JsonTable& other) {
+    if (this != &other) *this = JsonTable(other);
+    return *this;
+}
+
+JsonTable& JsonTable::operator=(JsonTable&& other) noexcept {
+    if (this != &other) {
+        JsonTable taken(std::move(other));  // other may live inside this table
+        this->~JsonTable();
+        new (this) JsonTable(std::move(taken));
+    }
+    return *this;
+}
+
+void JsonTable::DestroyMembers() noexcept {
+    for (std::size_t i = 0; i < m_buf.size; ++i) {
+        m_buf.data[i].first.~JsonString();
+        m_buf.data[i].second.~JsonValue();
+    }
+}
+
+JsonTable::~JsonTable() {
+    DestroyMembers();
+    m_buf.FreeStorage();
+    detail::JsonFree(m_index);
+}
+
+void JsonTable::Reserve(std::size_t n) { m_buf.Reserve(n); }
 
 std::size_t JsonTable::IndexOf(std::string_view key) const {
     if (!m_index) {
-        for (std::size_t i = 0; i < m_members.size(); ++i)
-            if (m_members[i].first == key) return i;
+        for (std::size_t i = 0; i < m_buf.size; ++i)
+            if (m_buf.data[i].first.view() == key) return i;
         return NOT_FOUND;
     }
     const uint32_t h = HashKey(key);
-    const uint64_t* index = m_index.get() + 1;
+    const uint64_t* index = m_index + 1;
     const std::size_t mask = m_index[0] - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const uint64_t e = index[slot];
         if (e == 0) return NOT_FOUND;
         if (static_cast<uint32_t>(e >> 32) == h) {
             const std::size_t pos = static_cast<uint32_t>(e) - 1;
-            if (m_members[pos].first == key) return pos;
+            if (m_buf.data[pos].first.view() == key) return pos;
         }
     }
 }
 
-bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
-    const std::string& key = m_members[position].first;
-    uint64_t* index = m_index.get() + 1;
+[[gnu::always_inline]] inline bool JsonTable::IndexInsert(std::size_t position, uint32_t h) {
+    const std::string_view key = m_buf.data[position].first.view();
+    uint64_t* index = m_index + 1;
     const std::size_t mask = m_index[0] - 1;
     std::size_t slot = h & mask;
     for (uint64_t e; (e = index[slot]) != 0; slot = (slot + 1) & mask)
-        if (static_cast<uint32_t>(e >> 32) == h && m_members[static_cast<uint32_t>(e) - 1].first == key) return false;
+        if (static_cast<uint32_t>(e >> 32) == h && m_buf.data[static_cast<uint32_t>(e) - 1].first.view() == key) return false;
     index[slot] = (static_cast<uint64_t>(h) << 32) | static_cast<uint64_t>(position + 1);
     return true;
 }
 
-bool JsonTable::RebuildIndex(const uint32_t* hashes) {
-    if (m_members.size() <= INDEX_THRESHOLD) {
-        m_index.reset();
+bool JsonTable::RebuildIndex() {
+    if (m_buf.size <= INDEX_THRESHOLD) {
+        detail::JsonFree(std::exchange(m_index, nullptr));
         return false;
     }
     std::size_t capacity = 64;
-    while (capacity < m_members.size() * 2) capacity <<= 1;
-    if (!m_index || m_index[0] != capacity) m_index = std::make_unique_for_overwrite<uint64_t[]>(capacity + 1);
+    while (capacity < std::size_t{m_buf.size} * 2) capacity <<= 1;
+    if (!m_index || m_index[0] != capacity) {
+        detail::JsonFree(std::exchange(m_index, nullptr));
+        m_index = static_cast<uint64_t*>(detail::JsonAllocate((capacity + 1) * sizeof(uint64_t)));
+    }
     m_index[0] = capacity;
-    std::fill_n(m_index.get() + 1, capacity, uint64_t{0});
+    std::fill_n(m_index + 1, capacity, uint64_t{0});
     bool duplicates = false;
-    for (std::size_t i = 0; i < m_members.size(); ++i)
-        duplicates |= !IndexInsert(i, hashes ? hashes[i] : HashKey(m_members[i].first));
+    for (std::size_t i = 0; i < m_buf.size; ++i) duplicates |= !IndexInsert(i, HashKey(m_buf.data[i].first.view()));
     return duplicates;
+}
+
+void JsonTable::ResolveDuplicates() {
+    detail::JsonFree(std::exchange(m_index, nullptr));
+    std::unordered_map<std::string_view, std::size_t> firstOf;  // name -> kept position (views into kept names)
+    const bool large = m_buf.size > INDEX_THRESHOLD;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_buf.size; ++i) {
+        const std::string_view name = m_buf.data[i].first.view();
+        std::size_t earlier = NOT_FOUND;
+        if (large) {
+            auto it = firstOf.find(name);
+            if (it != firstOf.end()) earlier = it->second;
+        } else {
+            for (std::size_t j = 0; j < kept; ++j)
+                if (m_buf.data[j].first.view() == name) {
+                    earlier = j;
+                    break;
+                }
+        }
+        if (earlier != NOT_FOUND) {
+            // The later value replaces the earlier one in its place; the later name goes.
+            m_buf.data[earlier].second.~JsonValue();
+            Relocate(&m_buf.data[earlier].second, &m_buf.data[i].second, 1);
+            m_buf.data[i].first.~JsonString();
+            continue;
+        }
+        if (kept != i) Relocate(m_buf.data + kept, m_buf.data + i, 1);
+        // A name kept inline moved with its member; the view must point at the member's final place.
+        if (large) firstOf.emplace(m_buf.data[kept].first.view(), kept);
+        ++kept;
+    }
+    m_buf.size = static_cast<uint32_t>(kept);
+    RebuildIndex();
 }
 
 const JsonValue* JsonTable::Find(std::string_view key) const {
     const std::size_t i = IndexOf(key);
-    return i == NOT_FOUND ? nullptr : &m_members[i].second;
+    return i == NOT_FOUND ? nullptr : &m_buf.data[i].second;
 }
 
 JsonValue* JsonTable::Find(std::string_view key) {
     const std::size_t i = IndexOf(key);
-    return i == NOT_FOUND ? nullptr : &m_members[i].second;
+    return i == NOT_FOUND ? nullptr : &m_buf.data[i].second;
 }
 
-JsonValue& JsonTable::Set(std::string key, JsonValue value) {
-    const std::size_t i = IndexOf(key);
+JsonValue& JsonTable::Set(JsonString key, JsonValue value) {
+    const std::size_t i = IndexOf(key.view());
     if (i != NOT_FOUND) {
-        m_members[i].second = std::move(value);
-        return m_members[i].second;
+        m_buf.data[i].second = std::move(value);
+        return m_buf.data[i].second;
     }
-    m_members.emplace_back(std::move(key), std::move(value));
-    const std::size_t pos = m_members.size() - 1;
-    if (m_index && m_members.size() * 2 <= m_index[0]) {
-        IndexInsert(pos, HashKey(m_members[pos].first));
-    } else if (m_members.size() > INDEX_THRESHOLD) {
+    Member* slot = m_buf.GrowForOne();
+    new (&slot->first) JsonString(std::move(key));
+    new (&slot->second) JsonValue(std::move(value));
+    const std::size_t pos = m_buf.size++;
+    if (m_index && std::size_t{m_buf.size} * 2 <= m_index[0]) {
+        IndexInsert(pos, HashKey(m_buf.data[pos].first.view()));
+    } else if (m_buf.size > INDEX_THRESHOLD) {
         RebuildIndex();
     }
-    return m_members[pos].second;
+    return m_buf.data[pos].second;
 }
 
 JsonValue& JsonTable::operator[](std::string_view key) {
     if (JsonValue* v = Find(key)) return *v;
-    return Set(std::string(key), JsonValue());
+    return Set(JsonString(key), JsonValue());
 }
 
 bool JsonTable::Remove(std::string_view key) {
     const std::size_t i = IndexOf(key);
     if (i == NOT_FOUND) return false;
-    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(i));
+    m_buf.data[i].first.~JsonString();
+    m_buf.data[i].second.~JsonValue();
+    Relocate(m_buf.data + i, m_buf.data + i + 1, m_buf.size - i - 1);
+    --m_buf.size;
     if (m_index) RebuildIndex();
     return true;
 }
 
-void JsonTable::Clear() {
-    m_members.clear();
-    m_index.reset();
+void JsonTable::Clear() noexcept {
+    DestroyMembers();
+    m_buf.size = 0;
+    detail::JsonFree(std::exchange(m_index, nullptr));
 }
 
 std::vector<JsonTable::Member> JsonTable::Release() {
-    std::vector<Member> out = std::move(m_members);
-    m_members.clear();
-    m_index.reset();
+    std::vector<Member> out;
+    out.reserve(m_buf.size);
+    for (std::size_t i = 0; i < m_buf.size; ++i)
+        out.push_back(Member{std::move(m_buf.data[i].first), std::move(m_buf.data[i].second)});
+    Clear();
     return out;
 }
 
@@ -270,12 +585,12 @@ bool operator==(const JsonTable& a, const JsonTable& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         // Same order is the common case; fall back to lookup otherwise.
-        if (a.m_members[i].first == b.m_members[i].first) {
-            if (!(a.m_members[i].second == b.m_members[i].second)) return false;
+        if (a.m_buf.data[i].first.view() == b.m_buf.data[i].first.view()) {
+            if (!(a.m_buf.data[i].second == b.m_buf.data[i].second)) return false;
             continue;
         }
-        const JsonValue* other = b.Find(a.m_members[i].first);
-        if (!other || !(*other == a.m_members[i].second)) return false;
+        const JsonValue* other = b.Find(a.m_buf.data[i].first.view());
+        if (!other || !(*other == a.m_buf.data[i].second)) return false;
     }
     return true;
 }
@@ -286,7 +601,7 @@ static_assert(sizeof(JsonValue) == 40, "JsonValue should stay five words: decodi
 
 JsonValue::JsonValue(const JsonValue& other) : m_type(other.m_type) {
     switch (m_type) {
-        case JsonType::String: new (&m_u.s) std::string(other.m_u.s); break;
+        case JsonType::String: new (&m_u.s) JsonString(other.m_u.s); break;
         case JsonType::Table: new (&m_u.t) JsonTable(other.m_u.t); break;
         case JsonType::List: new (&m_u.l) JsonList(other.m_u.l); break;
         default: m_u.i64 = other.m_u.i64; break;
@@ -310,10 +625,10 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
     return *this;
 }
 
-std::string& JsonValue::SetString() {
+JsonString& JsonValue::SetString() {
     Destroy();
     m_type = JsonType::String;
-    return *new (&m_u.s) std::string();
+    return *new (&m_u.s) JsonString();
 }
 
 JsonTable& JsonValue::SetTable(JsonTable&& t) {
@@ -369,10 +684,10 @@ BONK_JSON_NUMBER_ACCESSORS(float, Float)
 BONK_JSON_NUMBER_ACCESSORS(double, Double)
 #undef BONK_JSON_NUMBER_ACCESSORS
 
-const std::string& JsonValue::AsString() const {
+const JsonString& JsonValue::AsString() const {
     if (IsString()) return m_u.s;
     WrongKind("a string");
-    static const std::string s_empty;
+    static const JsonString s_empty;
     return s_empty;
 }
 
@@ -390,7 +705,7 @@ const JsonList& JsonValue::AsList() const {
     return s_empty;
 }
 
-std::string& JsonValue::AsString() {
+JsonString& JsonValue::AsString() {
     if (IsString()) return m_u.s;
     if (!IsNull()) WrongKind("a string");
     return SetString();
@@ -410,7 +725,7 @@ JsonList& JsonValue::AsList() {
 
 bool JsonValue::GetBool(bool def) const { return IsBool() ? m_u.b : def; }
 
-std::string JsonValue::GetString(std::string_view def) const { return IsString() ? m_u.s : std::string(def); }
+std::string JsonValue::GetString(std::string_view def) const { return IsString() ? m_u.s.str() : std::string(def); }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
     const JsonTable* t = TryTable();

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -118,16 +119,47 @@ inline int HexValue(char c) {
 
 namespace detail {
 
-// Elements and members of the containers being read, shared by all nesting levels and kept between calls on
-// one thread (memory only, never content), so a finished container is allocated once at its exact size and
-// the stacks themselves are not regrown on every call.
+// A growable array of T whose elements are moved as bytes (JSON values, strings and members hold no pointer
+// into themselves): the decoder's stacks of the elements and members of the containers being read, shared
+// by all nesting levels. Kept per thread between calls (memory only, never content).
+template <class T>
+struct RawStack {
+    T* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    RawStack() = default;
+    RawStack(const RawStack&) = delete;
+    RawStack& operator=(const RawStack&) = delete;
+    ~RawStack() { std::free(data); }  // the decoder destroys what it left on the stack
+
+    // Room for one more element at the top (uninitialised); answers its position.
+    std::size_t Push() {
+        if (size == capacity) [[unlikely]]
+            Grow();
+        return size++;
+    }
+    [[gnu::noinline]] void Grow() {
+        const std::size_t grown = std::max<std::size_t>(64, capacity * 2);
+        void* p = std::realloc(static_cast<void*>(data), grown * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        data = static_cast<T*>(p);
+        capacity = grown;
+    }
+    void Release() {
+        std::free(data);
+        data = nullptr;
+        size = capacity = 0;
+    }
+};
+
 struct DecodeStacks {
     /// Stacks kept between calls up to this many entries; bigger ones are released after their call.
     static constexpr std::size_t KEEP = 1u << 16;
 
-    std::vector<JsonValue> values;
-    std::vector<JsonTable::Member> members;
-    std::vector<uint32_t> hashes;  // index hashes of the names of large objects, taken as they are read
+    RawStack<JsonValue> values;
+    RawStack<JsonTable::Member> members;
+    std::string text;  // a string with escapes (or bytes to replace) being put together
 
     static DecodeStacks& ForThisThread() {
         thread_local DecodeStacks s_stacks;
@@ -135,24 +167,113 @@ struct DecodeStacks {
     }
 };
 
+// The memory of one decoded tree: blocks handed out by bumping a pointer, chained behind the first, which
+// the tree's root takes at the end (freed by the decoder instead when the decode fails or the root is not a
+// container).
+class Arena {
+public:
+    explicit Arena(std::size_t textSize)
+        : m_blockSize(std::clamp<std::size_t>(textSize * 2, 1024, MAX_BLOCK)) {}
+    ~Arena() { FreeArenaBlocks(m_first); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    /// n bytes, 8-aligned.
+    void* Allocate(std::size_t n) {
+        n = (n + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(m_end - m_p) < n) [[unlikely]]
+            return AllocateSlow(n);
+        void* r = m_p;
+        m_p += n;
+        return r;
+    }
+    /// The arena (its first block) so far; nullptr while nothing was allocated.
+    JsonArenaBlock* First() const { return m_first; }
+    /// The arena, for the root to hold (one holder).
+    JsonArenaBlock* Take() { return std::exchange(m_first, nullptr); }
+
+private:
+    static constexpr std::size_t HEADER = 16;  // the block's header, padded to keep what follows 16-aligned
+    static constexpr std::size_t MAX_BLOCK = 4u << 20;
+    static_assert(sizeof(JsonArenaBlock) <= HEADER);
+
+    // A new block behind the first (the first one becomes the arena's and counts one holder).
+    char* NewBlock(std::size_t bytes) {
+        auto* block = static_cast<JsonArenaBlock*>(JsonAllocate(bytes));
+        if (!m_first) {
+            block->next = nullptr;
+            new (&block->holders) std::atomic<uint32_t>(1);
+            m_first = block;
+        } else {
+            block->next = m_first->next;
+            m_first->next = block;
+        }
+        return reinterpret_cast<char*>(block) + HEADER;
+    }
+
+    [[gnu::noinline]] void* AllocateSlow(std::size_t n) {
+        // Large (a long list's or object's elements): a block of its own; the current one stays in use.
+        if (n > m_blockSize / 4 && m_first) return NewBlock(HEADER + n);
+        m_p = NewBlock(std::max(m_blockSize, HEADER + n));
+        m_end = m_p - HEADER + std::max(m_blockSize, HEADER + n);
+        m_blockSize = std::min(m_blockSize * 2, MAX_BLOCK);
+        void* r = m_p;
+        m_p += n;
+        return r;
+    }
+
+    JsonArenaBlock* m_first = nullptr;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_blockSize;
+};
+
 class JsonDecoder {
 public:
     JsonDecoder(const char* begin, const char* end)
-        : m_p(begin), m_end(end), m_values(DecodeStacks::ForThisThread().values),
-          m_members(DecodeStacks::ForThisThread().members), m_hashes(DecodeStacks::ForThisThread().hashes) {}
+        : m_p(begin), m_end(end), m_stacks(DecodeStacks::ForThisThread()),
+          m_arena(static_cast<std::size_t>(end - begin)) {}
     ~JsonDecoder() {
         // Whatever a failed decode left behind goes; the memory stays for the next call unless it is large.
-        m_values.clear();
-        m_members.clear();
-        m_hashes.clear();
-        if (m_values.capacity() > DecodeStacks::KEEP) std::vector<JsonValue>().swap(m_values);
-        if (m_members.capacity() > DecodeStacks::KEEP) std::vector<JsonTable::Member>().swap(m_members);
+        auto& values = m_stacks.values;
+        for (std::size_t i = 0; i < values.size; ++i) values.data[i].~JsonValue();
+        values.size = 0;
+        auto& members = m_stacks.members;
+        for (std::size_t i = 0; i < members.size; ++i) {
+            members.data[i].first.~JsonString();
+            members.data[i].second.~JsonValue();
+        }
+        members.size = 0;
+        if (values.capacity > DecodeStacks::KEEP) values.Release();
+        if (members.capacity > DecodeStacks::KEEP) members.Release();
+        if (m_stacks.text.capacity() > DecodeStacks::KEEP) std::string().swap(m_stacks.text);
     }
     JsonDecoder(const JsonDecoder&) = delete;
     JsonDecoder& operator=(const JsonDecoder&) = delete;
 
-    bool DecodeRoot(JsonValue& out) { return ParseValue(out); }
+    bool DecodeRoot(JsonValue& out) {
+        JsonValue root;
+        if (!ParseValue(root)) return false;
+        // The root owns the tree's memory; a root text borrowed from it becomes text of its own.
+        switch (root.m_type) {
+            case JsonType::Table:
+                root.m_u.t.m_buf.borrowed = 0;
+                root.m_u.t.m_buf.arena = m_arena.Take();
+                break;
+            case JsonType::List:
+                root.m_u.l.m_buf.borrowed = 0;
+                root.m_u.l.m_buf.arena = m_arena.Take();
+                break;
+            case JsonType::String:
+                if (root.m_u.s.Tag() == JsonString::ARENA) root.m_u.s = JsonString(root.m_u.s.view());
+                break;
+            default: break;
+        }
+        out = std::move(root);
+        return true;
+    }
 
+private:
 private:
     // Spaces, tabs, line feeds and carriage returns. Usually there are none; pretty-printed text has line
     // breaks and indentation, skipped eight bytes at a time.
@@ -199,14 +320,13 @@ private:
         }
     }
 
-    // A value that is not an object or array, at m_p (after spaces). Pushes nothing on the shared stacks, so
-    // `out` may live in them.
+    // A value that is not an object or array, at m_p (after spaces), into the null value `out`. Pushes
+    // nothing on the stacks, so `out` may live in them.
     bool ParseScalar(JsonValue& out) {
         switch (*m_p) {
             case '"': {
                 ++m_p;
-                std::string& s = out.SetString();
-                return ParseStringBody(s);
+                return ParseString(out.SetString());
             }
             case 'f':
                 if (!Matches("false", 5)) return false;
@@ -249,24 +369,24 @@ private:
         }
     }
 
-    // The value at m_p into slot(), a stack element found afresh after parsing: a nested container grows the
-    // stacks, so it is built aside and moved into the (null) slot; a scalar is read in place.
+    // The value at m_p into the null value at slot() (a stack element, found afresh after parsing): a
+    // nested container grows the stacks, so it is read into a value of its own and then moved into the slot
+    // as bytes; a scalar is read in place.
     template <class Slot>
     bool ParseElement(Slot slot) {
         if (*m_p == '{' || *m_p == '[') {
-            JsonValue value;
-            if (!ParseValue(value)) return false;
-            JsonValue& target = slot();
-            target.~JsonValue();  // null: nothing to release
-            new (&target) JsonValue(std::move(value));
+            JsonValue nested;
+            if (!(*m_p == '{' ? ParseObject(nested) : ParseArray(nested))) return false;
+            std::memcpy(static_cast<void*>(&slot()), static_cast<const void*>(&nested), sizeof(JsonValue));
+            nested.m_type = JsonType::Null;  // moved as bytes: nothing left to destroy
             return true;
         }
         return ParseScalar(slot());
     }
 
     // A cheap signature of a member name (length, first and last byte) as one bit of 64: two names that share
-    // no bit cannot be equal, so a table without duplicates is checked without comparing names.
-    static uint64_t NameBit(const std::string& name) {
+    // no bit cannot be equal, so a small object without duplicates is checked without comparing names.
+    static uint64_t NameBit(std::string_view name) {
         if (name.empty()) return 1;
         const uint32_t sig = (static_cast<uint32_t>(name.size()) << 16) ^
                              (static_cast<uint32_t>(static_cast<unsigned char>(name.front())) << 8) ^
@@ -274,145 +394,142 @@ private:
         return 1ull << ((sig * 2654435761u) >> 26);
     }
 
-    // One member at m_p (after spaces and commas) into owner.back(), which the caller has just appended;
-    // earlier members of the object start at owner[first]. The value is read in place when STABLE (a vector
-    // of the object's own, which nested containers never touch), else through ParseElement (a shared-stack
-    // slot). In a small object, sets `duplicate` when the name repeats an earlier one: only names whose
-    // signature bit was seen before are compared, so an object without duplicates seldom compares any. In a
-    // large one (hashName), pushes the name's index hash onto m_hashes instead: building the index finds
-    // repeats.
-    template <bool STABLE>
-    bool ParseMember(std::vector<JsonTable::Member>& owner, std::size_t first, bool hashName, uint64_t& namesSeen,
-                     bool& duplicate) {
-        if (!AtToken()) return false;
-        const std::size_t index = owner.size() - 1;
-        // The member name: its first character stands for the opening quotation mark, whatever it is.
-        ++m_p;
-        std::string& name = owner[index].first;
-        if (!ParseStringBody(name)) return false;
-        if (hashName) {
-            m_hashes.push_back(JsonTable::HashKey(name));  // the index will find any repeat
-        } else {
-            const uint64_t bit = NameBit(name);
-            if (namesSeen & bit) [[unlikely]]
-                duplicate |= RepeatsEarlierName(owner.data() + first, index - first, name);
-            namesSeen |= bit;
-        }
-        SkipSpace();
-        if (m_p >= m_end || *m_p != ':') return false;
-        ++m_p;
-        SkipSpace();
-        if (m_p >= m_end) return false;
-        if constexpr (STABLE) {
-            return ParseValue(owner[index].second);
-        } else {
-            return ParseElement([&]() -> JsonValue& { return owner[index].second; });
-        }
-    }
-
-    static bool RepeatsEarlierName(const JsonTable::Member* earlier, std::size_t n, const std::string& name) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (earlier[i].first == name) return true;
-        return false;
-    }
-
-    // The elements of stack from `start` on, as the container's own vector `out` (empty), leaving the stack
-    // at `start`. A large container that fills the whole stack, which is at most twice its size, takes the
-    // stack's buffer as it is (nothing is moved; the stack gets a fresh buffer of the same capacity for the
-    // next one); any other is moved into a vector of its exact size.
+    // The elements of a stack from `start` on become the (empty) buffer's, placed in the tree's memory; the
+    // stack drops them.
     template <class T>
-    static void TakeFromStack(std::vector<T>& stack, std::size_t start, std::vector<T>& out) {
-        const std::size_t n = stack.size() - start;
-        if (start == 0 && n > JsonTable::INDEX_THRESHOLD && stack.capacity() <= 2 * n) {
-            const std::size_t capacity = stack.capacity();
-            out.swap(stack);
-            stack.reserve(capacity);
-            return;
+    void AdoptFromStack(JsonBuffer<T>& buffer, RawStack<T>& stack, std::size_t start) {
+        const std::size_t n = stack.size - start;
+        if (n > 0) {
+            buffer.data = static_cast<T*>(m_arena.Allocate(n * sizeof(T)));
+            std::memcpy(static_cast<void*>(buffer.data), static_cast<const void*>(stack.data + start), n * sizeof(T));
+            stack.size = start;
         }
-        out.assign(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(start)),
-                   std::make_move_iterator(stack.end()));
-        stack.resize(start);
-    }
-
-    // Pushes the index hashes of n names read so far (an object that has just turned out large).
-    [[gnu::noinline]] void HashNames(const JsonTable::Member* members, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) m_hashes.push_back(JsonTable::HashKey(members[i].first));
+        buffer.size = buffer.capacity = static_cast<uint32_t>(n);
+        buffer.arenaBuffer = 1;
+        buffer.borrowed = 1;
+        buffer.arena = m_arena.First();  // null only for an empty container built before anything else
     }
 
     bool ParseObject(JsonValue& out) {
         ++m_p;  // '{'
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
+        auto& members = m_stacks.members;
+        const std::size_t start = members.size;
         uint64_t namesSeen = 0;
         bool duplicates = false;
-        // A large object gets an index: its names are hashed as they are read (the first ones once the
-        // object turns out large), not in a second pass over names that have left the cache by then.
-        const std::size_t hashStart = m_hashes.size();
-        std::vector<JsonTable::Member> members;
-        Hint* hint = m_depth < HINT_DEPTHS ? &m_objectHint[m_depth] : nullptr;
-        if (hint && hint->repeated) {
-            // Objects at one depth are often alike (the records of a list): sized like the last ones, the
-            // members are read straight into their own vector.
-            members.reserve(hint->size);
-            for (Step step; (step = NextElement('}')) != Step::Closed;) {
-                if (step == Step::Failed) return false;
-                const bool hash = members.size() >= JsonTable::INDEX_THRESHOLD;
-                if (members.size() == JsonTable::INDEX_THRESHOLD) [[unlikely]]
-                    HashNames(members.data(), members.size());
-                members.emplace_back();
-                if (!ParseMember<true>(members, 0, hash, namesSeen, duplicates)) return false;
+        for (Step step; (step = NextElement('}')) != Step::Closed;) {
+            if (step == Step::Failed || !AtToken()) return false;
+            const std::size_t index = members.Push();
+            JsonTable::Member* m = members.data + index;
+            new (&m->first) JsonString();
+            new (&m->second) JsonValue();
+            // The member name: its first character stands for the opening quotation mark, whatever it is.
+            ++m_p;
+            if (!ParseString(m->first)) return false;
+            // Small objects rule out repeated names here; a large one's index finds them when it is built.
+            if (index - start < JsonTable::INDEX_THRESHOLD) {
+                const uint64_t bit = NameBit(m->first.view());
+                if (namesSeen & bit) [[unlikely]]
+                    duplicates |= RepeatsEarlierName(members.data + start, index - start, m->first.view());
+                namesSeen |= bit;
             }
-        } else {
-            // No sibling to go by: read onto the shared stack and allocate the vector once, at its size.
-            const std::size_t start = m_members.size();
-            for (Step step; (step = NextElement('}')) != Step::Closed;) {
-                if (step == Step::Failed) return false;
-                const std::size_t slot = m_members.size();
-                const bool hash = slot - start >= JsonTable::INDEX_THRESHOLD;
-                if (slot - start == JsonTable::INDEX_THRESHOLD) [[unlikely]]
-                    HashNames(m_members.data() + start, slot - start);
-                m_members.emplace_back();
-                if (!ParseMember<false>(m_members, start, hash, namesSeen, duplicates)) return false;
-            }
-            TakeFromStack(m_members, start, members);
+            SkipSpace();
+            if (m_p >= m_end || *m_p != ':') return false;
+            ++m_p;
+            SkipSpace();
+            if (m_p >= m_end) return false;
+            if (!ParseElement([&]() -> JsonValue& { return members.data[index].second; })) return false;
         }
-        if (hint) hint->Record(members.size());
-        // Repeated names take the general path, which keeps the first position of a repeated name and the
-        // last value.
-        if (duplicates) {
-            out.SetTable(JsonTable(std::move(members)));
-        } else {
-            const bool hashed = m_hashes.size() - hashStart == members.size();
-            out.SetTable(JsonTable::FromDecodedMembers(std::move(members), hashed ? m_hashes.data() + hashStart : nullptr));
-        }
-        m_hashes.resize(hashStart);
+        const std::size_t n = members.size - start;
+        JsonTable& table = *new (&out.m_u.t) JsonTable();
+        out.m_type = JsonType::Table;
+        AdoptFromStack(table.m_buf, members, start);
+        if (n > JsonTable::INDEX_THRESHOLD ? table.RebuildIndex() : duplicates) [[unlikely]]
+            table.ResolveDuplicates();  // the first position of a repeated name, with the last value
         --m_depth;
         return true;
+    }
+
+    static bool RepeatsEarlierName(const JsonTable::Member* earlier, std::size_t n, std::string_view name) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (earlier[i].first.view() == name) return true;
+        return false;
     }
 
     bool ParseArray(JsonValue& out) {
         ++m_p;  // '['
         if (++m_depth > JsonSerializer::MAX_DEPTH) return false;
-        JsonList list;
-        Hint* hint = m_depth < HINT_DEPTHS ? &m_arrayHint[m_depth] : nullptr;
-        if (hint && hint->repeated) {
-            list.reserve(hint->size);
-            for (Step step; (step = NextElement(']')) != Step::Closed;) {
-                if (step == Step::Failed) return false;
-                if (!ParseValue(list.emplace_back())) return false;
-            }
-        } else {
-            const std::size_t start = m_values.size();
-            for (Step step; (step = NextElement(']')) != Step::Closed;) {
-                if (step == Step::Failed) return false;
-                const std::size_t slot = m_values.size();
-                m_values.emplace_back();
-                if (!ParseElement([&]() -> JsonValue& { return m_values[slot]; })) return false;
-            }
-            TakeFromStack(m_values, start, list);
+        auto& values = m_stacks.values;
+        const std::size_t start = values.size;
+        for (Step step; (step = NextElement(']')) != Step::Closed;) {
+            if (step == Step::Failed) return false;
+            const std::size_t index = values.Push();
+            new (values.data + index) JsonValue();
+            if (!ParseElement([&]() -> JsonValue& { return values.data[index]; })) return false;
         }
-        if (hint) hint->Record(list.size());
-        out.SetList(std::move(list));
+        AdoptFromStack((*new (&out.m_u.l) JsonList()).m_buf, values, start);
+        out.m_type = JsonType::List;
         --m_depth;
+        return true;
+    }
+
+    // The text of n bytes at s as `out`: inline when short, else copied into the tree's memory. `readable`
+    // bytes (>= n) may be read at s.
+    void PlaceString(JsonString& out, const char* s, std::size_t n, std::size_t readable) {
+        if (n <= JsonString::INLINE_CAPACITY) {
+            // A fixed-size copy of the whole inline room when the text has that much left to read (the bytes
+            // past the string's end are overwritten by the terminator or never read).
+            if (readable >= JsonString::INLINE_CAPACITY)
+                std::memcpy(out.m_u.near.bytes, s, JsonString::INLINE_CAPACITY);
+            else if (n)
+                std::memcpy(out.m_u.near.bytes, s, n);
+            out.SetInlineLength(n);
+            return;
+        }
+        auto* p = static_cast<char*>(m_arena.Allocate(n + 1));
+        std::memcpy(p, s, n);
+        p[n] = '\0';
+        out.InitBorrowed(p, n);
+    }
+
+    // The first byte at or after p that is '"', '\\' or >= 0x80 (or end), eight bytes at a time.
+    static const char* SkipPlainText(const char* p, const char* end) {
+        while (end - p >= 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            if (const uint64_t mask = StringStopMask(x)) return p + (__builtin_ctzll(mask) >> 3);
+            p += 8;
+        }
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
+        return p;
+    }
+
+    // After the opening quotation mark: the string up to the closing one into `out` (empty, inline). Plain
+    // text, valid UTF-8 included, is copied as it is in one go; text with escapes or bytes that are not
+    // UTF-8 is put together in the scratch string first.
+    bool ParseString(JsonString& out) {
+        const char* const begin = m_p;
+        const char* p = m_p;
+        const char* const end = m_end;
+        for (;;) {
+            p = SkipPlainText(p, end);
+            if (p >= end) return false;
+            if (*p == '"') {
+                PlaceString(out, begin, static_cast<std::size_t>(p - begin), static_cast<std::size_t>(end - begin));
+                m_p = p + 1;
+                return true;
+            }
+            if (*p == '\\') break;
+            uint32_t cp;
+            const int n = ReadUtf8(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end), cp);
+            if (n < 0) break;
+            p += n;
+        }
+        std::string& text = m_stacks.text;
+        text.assign(begin, static_cast<std::size_t>(p - begin));
+        m_p = p;
+        if (!ParseStringBody(text)) return false;
+        PlaceString(out, text.data(), text.size(), text.size());
         return true;
     }
 
@@ -435,23 +552,7 @@ private:
     bool ParseStringBody(std::string& out) {
         for (;;) {
             const char* run = m_p;
-            const char* p = m_p;
-            const char* const end = m_end;
-            for (;;) {
-                if (end - p >= 8) {
-                    uint64_t x;
-                    std::memcpy(&x, p, 8);
-                    if (const uint64_t mask = StringStopMask(x)) {
-                        p += __builtin_ctzll(mask) >> 3;
-                        break;
-                    }
-                    p += 8;
-                } else {
-                    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
-                    break;
-                }
-            }
-            m_p = p;
+            m_p = SkipPlainText(m_p, m_end);
             if (m_p > run) out.append(run, static_cast<std::size_t>(m_p - run));
             if (m_p >= m_end) return false;
             const char c = *m_p;
@@ -687,26 +788,12 @@ private:
         return true;
     }
 
-    // Depths below this remember the size of the last object and array closed there; once two in a row had
-    // the same size (the records of a list), the next one starts at that capacity and is read in place.
-    static constexpr int HINT_DEPTHS = 16;
-    struct Hint {
-        uint32_t size = 0;
-        bool repeated = false;
-        void Record(std::size_t n) {
-            repeated = n != 0 && n == size;
-            size = static_cast<uint32_t>(n);
-        }
-    };
 
     const char* m_p;
     const char* m_end;
     int m_depth = 0;
-    Hint m_objectHint[HINT_DEPTHS] = {};
-    Hint m_arrayHint[HINT_DEPTHS] = {};
-    std::vector<JsonValue>& m_values;
-    std::vector<JsonTable::Member>& m_members;
-    std::vector<uint32_t>& m_hashes;
+    DecodeStacks& m_stacks;
+    Arena m_arena;
 };
 
 }  // namespace detail
@@ -945,11 +1032,11 @@ inline uint64_t LoadShort(const unsigned char* p, std::size_t n) {
 }
 
 // Room a string may need: every byte a six-character escape, the quotes, and one spare 8-byte store.
-inline std::size_t StringRoom(const std::string& s) { return s.size() * 6 + 10; }
+inline std::size_t StringRoom(std::string_view s) { return s.size() * 6 + 10; }
 
 // Writes the quoted, escaped text at p, which has StringRoom(s) characters of room; returns the end. Clean
 // runs are copied eight bytes at a time; the stores may run ahead of the kept output, inside the room.
-char* WriteStringAt(char* p, const std::string& s) {
+char* WriteStringAt(char* p, std::string_view s) {
     *p++ = '"';
     const auto* in = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t n = s.size();
@@ -1088,8 +1175,8 @@ public:
 
 private:
     static std::size_t ScalarRoom(const JsonValue& v) {
-        const std::string* s = v.TryString();
-        return s ? StringRoom(*s) : 32;
+        const JsonString* s = v.TryString();
+        return s ? StringRoom(s->view()) : 32;
     }
 
     // Any value but a table or list at p (room: ScalarRoom); nullptr when it cannot be written.
@@ -1107,7 +1194,7 @@ private:
             case JsonType::Int64: return WriteInt(p, v.UncheckedInt64());
             case JsonType::Float: return WriteDoubleAt(p, static_cast<double>(v.UncheckedFloat()));
             case JsonType::Double: return WriteDoubleAt(p, v.UncheckedDouble());
-            case JsonType::String: return WriteStringAt(p, *v.TryString());
+            case JsonType::String: return WriteStringAt(p, v.TryString()->view());
             default: return nullptr;
         }
     }
@@ -1136,15 +1223,15 @@ private:
 
     // One element: ", " unless first, the quoted key and ':' for a member, then the value. Everything but a
     // nested container goes out in one reserved run.
-    bool WriteElement(bool first, const std::string* key, const JsonValue& value) {
+    bool WriteElement(bool first, const JsonString* key, const JsonValue& value) {
         const bool nested = value.IsTable() || value.IsList();
-        char* p = m_out.Reserve(2 + (key ? StringRoom(*key) + 1 : 0) + (nested ? 0 : ScalarRoom(value)));
+        char* p = m_out.Reserve(2 + (key ? StringRoom(key->view()) + 1 : 0) + (nested ? 0 : ScalarRoom(value)));
         if (!first) {
             std::memcpy(p, ", ", 2);
             p += 2;
         }
         if (key) {
-            p = WriteStringAt(p, *key);
+            p = WriteStringAt(p, key->view());
             *p++ = ':';
         }
         if (nested) {

@@ -174,7 +174,7 @@ std::string SaveDataManager::GetString(std::string_view key, std::string_view su
     const JsonValue* v = Lookup(key, subKey, registered);
     return ReadTyped(
         v, registered, key, std::string(defaultValue),
-        [](const JsonValue& j, const std::string& d) { return j.IsString() ? j.AsString() : d; },
+        [](const JsonValue& j, const std::string& d) { return j.IsString() ? j.AsString().str() : d; },
         [](const std::string& k, const std::string& d) { return Engine::Preferences::GetString(k, d); });
 }
 

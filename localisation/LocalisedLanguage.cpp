@@ -53,7 +53,7 @@ std::shared_ptr<const LocalisedLanguage> LocalisedLanguage::FromJson(std::string
         [&](const JsonTable& table, const std::string& prefix, StringMap& into) {
             for (const auto& [name, value] : table) {
                 const std::string key = prefix + name;
-                if (const std::string* s = value.TryString()) {
+                if (const auto* s = value.TryString()) {
                     into.members[name] = *s;
                 } else if (const JsonTable* group = value.TryTable()) {
                     auto nested = std::make_shared<StringMap>();
@@ -63,7 +63,7 @@ std::shared_ptr<const LocalisedLanguage> LocalisedLanguage::FromJson(std::string
                     std::vector<std::string> strings;
                     strings.reserve(list->size());
                     for (const JsonValue& element : *list) {
-                        if (const std::string* s = element.TryString())
+                        if (const auto* s = element.TryString())
                             strings.push_back(*s);
                         else
                             Debugger::Warning("language \"" + id + "\": a non-text element of \"" + key + "\" is skipped",

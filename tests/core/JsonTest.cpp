@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/JsonSerializer.h"
 
@@ -461,4 +463,118 @@ TEST(JsonRoundTrip, FuzzFindings) {
         ASSERT_TRUE(success) << *text;
         EXPECT_TRUE(JsonEquivalent(first, second)) << *text;
     }
+}
+
+// Any number read as a float: a double beyond the float range saturates at the largest float of its sign
+// (as integer reads saturate) instead of an undefined narrowing; everything in range narrows as usual.
+TEST(JsonValue, FloatReadsSaturateBeyondTheFloatRange) {
+    constexpr float LARGEST = std::numeric_limits<float>::max();
+    const struct {
+        double in;
+        float out;
+    } cases[] = {
+        {1e300, LARGEST},
+        {-1e300, -LARGEST},
+        {std::numeric_limits<double>::max(), LARGEST},
+        {static_cast<double>(LARGEST) * 1.0000001, LARGEST},
+        {2.5, 2.5f},
+        {-1e-300, -0.0f},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : cases) {
+        const JsonValue v(c.in);
+        EXPECT_EQ(v.AsFloat(), c.out) << c.in;
+        EXPECT_EQ(v.GetFloat(-1.f), c.out) << c.in;
+        EXPECT_EQ(JsonTable({{"x", v}}).GetFloat("x"), c.out) << c.in;
+    }
+    EXPECT_TRUE(std::isnan(JsonValue(std::nan("")).GetFloat()));
+}
+
+namespace {
+// Decoded documents keep their parts in memory owned by the root; the texts are long enough not to sit
+// inline in a value.
+const char* const LONG_A = "a text longer than the inline room of a value";
+const char* const LONG_B = "another text longer than the inline room, nested";
+
+std::string SampleText() {
+    return std::string("{\"list\":[1, \"") + LONG_A + "\", {\"k\":\"" + LONG_B +
+           "\"}], \"name\":\"short\", \"table\":{\"x\":1, \"y\":[true]}}";
+}
+
+JsonValue DecodeSample() {
+    bool ok = false;
+    JsonValue v = JsonSerializer::JsonDecode(SampleText(), ok);
+    EXPECT_TRUE(ok);
+    return v;
+}
+
+// Decodes documents of the same shape and size with other letters, so memory freed too early is overwritten.
+void Churn() {
+    std::string text = SampleText();
+    std::replace(text.begin(), text.end(), 't', 'Q');
+    std::replace(text.begin(), text.end(), 'e', 'Z');
+    std::vector<JsonValue> kept;
+    for (int i = 0; i < 8; ++i) kept.push_back(JsonSerializer::JsonDecode(text));
+}
+}  // namespace
+
+TEST(JsonDecodedTree, PartsMovedOutLiveOnAfterTheRoot) {
+    const std::string listText = std::string("[1, \"") + LONG_A + "\", {\"k\":\"" + LONG_B + "\"}]";
+    JsonValue root = DecodeSample();
+    const JsonValue copied = root["list"];
+    JsonList& list = root.AsTable()["list"].AsList();
+    const JsonValue* nestedValue = &list[2].AsTable().ValueAt(0);
+    JsonString text = std::move(list[1].AsString());
+    JsonTable nested = std::move(list[2].AsTable());
+    EXPECT_EQ(&nested.ValueAt(0), nestedValue);  // taken out as it is, not copied
+    EXPECT_TRUE(list[2].AsTable().empty());
+    JsonValue table = std::move(root.AsTable()["table"]);
+    // Moving the root moves the whole tree as it is.
+    JsonValue moved = std::move(root);
+    EXPECT_EQ(JsonSerializer::JsonEncode(moved["list"]), std::string("[1, \"") + LONG_A + "\", {}]");
+    moved = JsonValue();
+    root = JsonValue();
+    Churn();
+    EXPECT_EQ(text, LONG_A);
+    EXPECT_EQ(nested.GetString("k"), LONG_B);
+    EXPECT_EQ(JsonSerializer::JsonEncode(table), R"({"x":1, "y":[true]})");
+    EXPECT_EQ(JsonSerializer::JsonEncode(copied), listText);
+    // A part taken out of a part that was taken out, after both are gone.
+    JsonValue again = DecodeSample();
+    JsonValue outer = std::move(again.AsTable()["list"]);
+    JsonValue inner = std::move(outer.AsList()[2]);
+    again = JsonValue();
+    outer = JsonValue();
+    Churn();
+    EXPECT_EQ(inner["k"].AsString(), LONG_B);
+}
+
+TEST(JsonDecodedTree, EditsGrowRemoveAndReplaceParts) {
+    JsonValue root = DecodeSample();
+    JsonTable& top = root.AsTable();
+    // Grow a decoded list and a decoded table well past their decoded sizes (the table gets an index).
+    JsonList& list = top["list"].AsList();
+    for (int i = 0; i < 40; ++i) list.push_back(std::string(LONG_A) + std::to_string(i));
+    list.insert(list.begin(), JsonValue("first"));
+    list.erase(list.begin() + 1);
+    JsonTable& table = top["table"].AsTable();
+    for (int i = 0; i < 40; ++i) table.Set("key" + std::to_string(i), i);
+    EXPECT_TRUE(table.Remove("x"));
+    table.Set("y", LONG_B);
+    EXPECT_EQ(table.KeyAt(0), "y");
+    EXPECT_EQ(table.GetInt32("key39"), 39);
+    EXPECT_EQ(table.GetString("y"), LONG_B);
+    // A decoded text edited in place, and a part replaced by one of its own children.
+    top["name"].AsString() += std::string(" and now long enough to leave the value");
+    top["list"] = std::move(list[2]);
+    Churn();
+    EXPECT_EQ(top.GetString("name"), "short and now long enough to leave the value");
+    EXPECT_EQ(JsonSerializer::JsonEncode(top["list"]), std::string("{\"k\":\"") + LONG_B + "\"}");
+    EXPECT_EQ(top["table"].size(), 41u);
+    // The root replaced by one of its own parts.
+    root = std::move(root.AsTable()["table"]);
+    Churn();
+    ASSERT_TRUE(root.IsTable());
+    EXPECT_EQ(root["y"].AsString(), LONG_B);
+    EXPECT_EQ(root["key0"].AsInt32(), 0);
 }
