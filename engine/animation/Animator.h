@@ -169,9 +169,9 @@ private:
         std::vector<int> tracks;
         // The target's components that tracks write, found at first use (a lookup is a type test per
         // component of the object, every frame otherwise).
-        WeakRef<Graphic> graphic;
-        WeakRef<CanvasGroup> group;
-        WeakRef<Image> image;
+        WeakRef<Graphic> graphic{};
+        WeakRef<CanvasGroup> group{};
+        WeakRef<Image> image{};
     };
     struct Layer {
         int current = -1;

@@ -156,8 +156,9 @@ TEST_F(UIAnimatorTest, PositionFlagsMoveFromTheRecordedPosition) {
         bool done = false;
         ui->PlayAnimation("Slide", [&] { done = true; });
         Frames(1);
-        if (c.relative || c.overrideFirst)
+        if (c.relative || c.overrideFirst) {
             EXPECT_NEAR(m_object->transform().localPosition().x, 50.f + 100.f / 30.f, 0.5f);
+        }
         ASSERT_LE(FramesUntil([&] { return done; }), 40);
         Frames(5);  // the held last pose is written every step; it must not accumulate
         EXPECT_NEAR(m_object->transform().localPosition().x, c.endX, 1e-3f);

@@ -70,7 +70,9 @@ TEST_F(UIKitComponentsTest, TheBackgroundShowsTheSpriteOrIsHidden) {
         fit->SetBackgroundSprite(sprite);
         Frames(1);
         EXPECT_EQ(background->gameObject().activeSelf(), !sprite.empty());
-        if (!sprite.empty()) EXPECT_EQ(background->sprite(), sprite);
+        if (!sprite.empty()) {
+            EXPECT_EQ(background->sprite(), sprite);
+        }
         Engine::Destroy(&root->gameObject());
         Frames(1);
     }

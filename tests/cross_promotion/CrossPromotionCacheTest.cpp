@@ -102,7 +102,9 @@ TEST_F(CrossPromotionCacheTest, OnlyAShortKnownVideoExtensionNamesAFile) {
         SCOPED_TRACE(c.url);
         const auto format = CrossPromotionCache::VideoFormat(c.url);
         EXPECT_EQ(format.has_value(), c.format != nullptr);
-        if (format && c.format) EXPECT_EQ(*format, c.format);
+        if (format && c.format) {
+            EXPECT_EQ(*format, c.format);
+        }
     }
     // A refused extension is never downloaded.
     StartKit();

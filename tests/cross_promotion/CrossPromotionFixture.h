@@ -33,11 +33,11 @@ struct PromoAd {
     std::string id;
     std::string location;  ///< the location record's id
     std::string name;
-    std::string video;     ///< "" = none
+    std::string video{};    ///< "" = none
     int loopCount = 0;
     std::string status = "active";
     int64_t timerMs = 3000;
-    std::string image;     ///< backup image path
+    std::string image{};    ///< backup image path
     std::string link = "https://store.example/app";
 };
 

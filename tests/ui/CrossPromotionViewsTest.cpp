@@ -82,8 +82,9 @@ protected:
     /// The ambient list `ads` (at "loc-a") once the videos are cached; answers the player of a new ambient view.
     CrossPromotion* Ambient(const std::vector<PromoAd>& ads, bool mute = true) {
         Answer({{"loc-a", "Ambient", R"({"loopList": true})", mute}}, ads);
-        if (!ads.front().video.empty())
+        if (!ads.front().video.empty()) {
             EXPECT_TRUE(FramesUntil([&] { return Manager().Cache()->IsVideoCached(std::string(HOST) + "clip.mp4", false); }));
+        }
         auto* container = Engine::GameObject::Create("Container");
         EXPECT_TRUE(Display().TryShowCrossPromotionAmbient(&container->transform()));
         Frames(2);
