@@ -25,6 +25,9 @@ namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+// The counting operator new allocates with malloc, so the matching deletes free (which GCC cannot see).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -654,7 +654,7 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
         case JsonType::Int64: return a.m_u.i64 == b.m_u.i64;
         case JsonType::Float: return a.m_u.f == b.m_u.f;
         case JsonType::Double: return a.m_u.d == b.m_u.d;
-        case JsonType::String: return a.m_u.s == b.m_u.s;
+        case JsonType::String: return a.m_u.s.view() == b.m_u.s.view();
         case JsonType::Table: return a.m_u.t == b.m_u.t;
         case JsonType::List: return a.m_u.l == b.m_u.l;
     }

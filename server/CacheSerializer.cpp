@@ -103,7 +103,8 @@ std::string CacheSerializer::Serialize() const {
     objects.reserve(cacheObjects.size());
     for (const auto& [id, record] : cacheObjects) {
         if (!record) continue;
-        std::optional<std::string> type = Requests::ServerObjectFactory::GetObjectType(typeid(*record));
+        const auto& stored = *record;
+        std::optional<std::string> type = Requests::ServerObjectFactory::GetObjectType(typeid(stored));
         if (!type) continue;
         std::optional<std::string> json = ZDCore::Utils::JsonSerializer::JsonEncode(JsonValue(record->GenerateCacheTable()));
         if (!json) continue;

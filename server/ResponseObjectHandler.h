@@ -104,7 +104,9 @@ public:
         std::map<std::string, std::shared_ptr<T>> out;
         for (const auto& id : m_helperObjectIDs) {
             RecordPtr r = StoredRecord(id);
-            if (r && typeid(*r) == typeid(T)) out.emplace(id, std::static_pointer_cast<T>(r));
+            if (!r) continue;
+            const ServerObjectDocument& record = *r;
+            if (typeid(record) == typeid(T)) out.emplace(id, std::static_pointer_cast<T>(r));
         }
         return out;
     }

@@ -360,7 +360,8 @@ CacheSerializer ServerCache::BuildCacheRecord() {
     }
     for (const auto& [id, entry] : m_cachedObjects) {
         if (!entry || !entry->objectData || !entry->objectData->ShouldWriteToDisk()) continue;
-        if (!Requests::ServerObjectFactory::IsRegisteredType(typeid(*entry->objectData))) continue;
+        const auto& stored = *entry->objectData;
+        if (!Requests::ServerObjectFactory::IsRegisteredType(typeid(stored))) continue;
         entry->objectData->Populate();
         record.cacheObjects.emplace_back(id, entry->objectData);
     }

@@ -18,6 +18,8 @@ public:
     /// Tries to show the boot interstitial; true when shown.
     bool TryShowCrossPromotionBootInterstitial();
 
+    /// The manager (the promotion list and its counters), or nullptr.
+    ZDCrossPromotion::CrossPromotion::CrossPromotionManager* GetManager() const { return m_crossPromotionManager; }
     /// The display, or nullptr.
     ZDCrossPromotion::CrossPromotion::CrossPromotionDisplay* GetDisplay() const { return m_crossPromotionDisplay; }
 

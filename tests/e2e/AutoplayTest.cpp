@@ -152,7 +152,9 @@ TEST(AutoplayTest, ThirtyDropsRepeatWithTheSameSeedAndFollowTheLoopsRules) {
             ++destroyed;
             // The chest is marked played instead; every other object moves the stored index on.
             EXPECT_EQ(d.indexAtPopup, d.indexAtHit + (d.object == "chest" ? 0 : 1));
-            if (d.object == "chest") EXPECT_EQ(d.intro, "gold");
+            if (d.object == "chest") {
+                EXPECT_EQ(d.intro, "gold");
+            }
         } else {
             ++standing;
             EXPECT_EQ(d.indexAtPopup, d.indexAtHit);
@@ -227,7 +229,9 @@ TEST(AutoplayTest, RewardsAfterTheCloseAndShowsThatNeverEndNeitherStallNorPayTwi
         const AdCounts ads = Ads(all);
         SCOPED_TRACE(all);
         EXPECT_EQ(Drops(run->Lines()).size(), run == &afterClose ? 12u : 20u);
-        if (run == &neverEnds) EXPECT_GE(ads.interstitialsSeen, 1);  // ended by the watchdog
+        if (run == &neverEnds) {
+            EXPECT_GE(ads.interstitialsSeen, 1);  // ended by the watchdog
+        }
         // A reward within the skip wait still finishes the video; the watchdog ends a show whose close never came.
         EXPECT_GE(ads.rewardVideosSeen, 1);
         EXPECT_LE(ads.rewardVideosSeen, ads.networkRewards);

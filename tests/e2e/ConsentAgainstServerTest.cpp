@@ -91,8 +91,11 @@ TEST_F(ConsentAgainstServer, InAConsentCountryThePopupIsAnsweredFirstAndTheAdNet
     ASSERT_GE(firstLoad, 0) << run.err;
     ASSERT_GE(consentYes, 0) << run.err;
     EXPECT_LT(consentYes, firstLoad);
-    for (const std::string& line : lines)
-        if (line.rfind("load ", 0) == 0) EXPECT_NE(line.find("consent yes"), std::string::npos) << line;
+    for (const std::string& line : lines) {
+        if (line.rfind("load ", 0) == 0) {
+            EXPECT_NE(line.find("consent yes"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(ConsentAgainstServer, OutsideTheRegionNoPopupOpensAndTheAdvertsLoadWithoutWaiting) {

@@ -22,7 +22,7 @@ using BonkTest::Picture;
 /// Runs the game offline with SDL's offscreen GL driver and loads the screenshot it wrote.
 Picture Shoot(const BonkTest::TempFolder& dir, const std::string& args) { return BonkTest::ShootGame(dir, "--offline --country US " + args); }
 
-bool Sky(int r, int g, int b) { return b > 180 && b > r + 40; }
+bool Sky(int r, int /*g*/, int b) { return b > 180 && b > r + 40; }
 bool Sand(int r, int g, int b) { return r > 170 && g > 140 && b < 170 && r > b + 30; }
 bool Yellow(int r, int g, int b) { return r > 200 && g > 170 && b < 90; }
 bool Orange(int r, int g, int b) { return r > 210 && g > 110 && g < 180 && b < 70; }

@@ -134,8 +134,9 @@ TEST(ReliabilityTest, KilledAtRandomInstantsTheGameNeverLosesOrDamagesItsSave) {
         // Saves happen at whole steps of the loop, so the stored state is always one the game was in.
         for (int l = 0; l < 3; ++l) ASSERT_GE(now.levels[l], last.levels[l]) << "kill " << i << ": " << Describe(now);
         ASSERT_GE(now.objectIndex, last.objectIndex) << "kill " << i << ": " << Describe(now);
-        if (std::equal(std::begin(now.levels), std::end(now.levels), std::begin(last.levels)))
+        if (std::equal(std::begin(now.levels), std::end(now.levels), std::begin(last.levels))) {
             ASSERT_GE(now.money, last.money) << "kill " << i << ": " << Describe(last) << " -> " << Describe(now);
+        }
         last = now;
     }
     // The kills fell while drops were being played, not only during start-up.
