@@ -47,6 +47,8 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     std::string lastSaveError;   // why the last Save() failed; empty after a good one
+    int holds = 0;               // HoldSaves() not yet released
+    bool saveOwed = false;       // a Save() arrived while held
 };
 
 Store& TheStore() {
@@ -397,7 +399,31 @@ void Preferences::DeleteAll() {
 bool Preferences::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    if (s.holds > 0) {
+        s.saveOwed = true;
+        return true;
+    }
     return SaveLocked(Loaded());
+}
+
+void Preferences::HoldSaves() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    ++s.holds;
+}
+
+bool Preferences::ReleaseSaves() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.holds == 0 || --s.holds > 0 || !s.saveOwed) return true;
+    s.saveOwed = false;
+    return SaveLocked(Loaded());
+}
+
+bool Preferences::SavesHeld() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.holds > 0;
 }
 
 std::string Preferences::LastSaveError() {
@@ -416,6 +442,8 @@ void Preferences::ResetForTests(const std::string& folder) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     s.folderOverride = folder;
+    s.holds = 0;
+    s.saveOwed = false;
     LoadLocked(s);
 }
 
