@@ -55,6 +55,11 @@ public:
     static bool ReleaseSaves();
     /// True while a hold is in force.
     static bool SavesHeld();
+    /// For other files written beside the store while saves are held: true when the sync that makes a
+    /// rename into `folder` survive a power cut is left to the last ReleaseSaves (one sync of each folder,
+    /// after the store's own flush), false when nothing is held and the caller syncs `folder` itself.
+    /// Any thread.
+    static bool DeferFolderSync(const std::string& folder);
 
     /// Why the last Save() failed (what it could not do, the path and the system's reason), or "" when
     /// the last Save() succeeded or none failed yet.

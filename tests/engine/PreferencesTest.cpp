@@ -264,6 +264,13 @@ TEST_F(PreferencesTest, HeldSavesFlushOnceAtTheLastRelease) {
     EXPECT_EQ(Preferences::GetString("k"), "new");
     EXPECT_EQ(Preferences::GetInt("n"), 2);
 
+    // Other files' folder syncs wait for the release only while a hold is in force.
+    EXPECT_FALSE(Preferences::DeferFolderSync(m_folder.string()));
+    Preferences::HoldSaves();
+    EXPECT_TRUE(Preferences::DeferFolderSync(m_folder.string()));
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_FALSE(Preferences::DeferFolderSync(m_folder.string()));
+
     // A hold with no save asked for writes nothing; a release without a hold changes nothing.
     const ino_t flushed = Inode(StoreFile());
     Preferences::HoldSaves();
