@@ -107,6 +107,8 @@ void Bootstrap::Awake() {
     }
     s_instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
+    Engine::Preferences::HoldSaves();
+    m_startUpSavesHeld = true;
     const StartUpTable& table = StartUpTable::Kit();
     std::vector<std::pair<int, StartUpStep*>> pauseOrder;
     for (const StartUpEntry& entry : table.Entries()) {
@@ -224,18 +226,42 @@ void Bootstrap::AskForStoragePermission() {
         Platform::Permissions::RequestUserPermission(Platform::Permissions::WRITE_EXTERNAL_STORAGE);
 }
 
+void Bootstrap::Update() {
+    if (m_startUpSavesHeld && ++m_updates >= 2) ReleaseStartUpSaves();
+}
+
+void Bootstrap::ReleaseStartUpSaves() {
+    if (!m_startUpSavesHeld) return;
+    m_startUpSavesHeld = false;
+    ReleaseHeldSaves();
+}
+
+void Bootstrap::ReleaseHeldSaves() {
+    if (m_saveDataManager)
+        m_saveDataManager->ReleaseHeldSaves();
+    else
+        Engine::Preferences::ReleaseSaves();
+}
+
 void Bootstrap::OnApplicationPause(bool paused) {
     if (s_instance.Get() != this) return;
+    Engine::Preferences::HoldSaves();
     CoreEvents::highPriorityOnApplicationPause.Raise(paused);
     for (StartUpStep* step : m_pauseOrder) step->OnApplicationPause(paused);
     CoreEvents::lowPriorityOnApplicationPause.Raise(paused);
+    // Pausing may be the last the app hears before the system ends it: what start-up held goes now too.
+    if (paused) ReleaseStartUpSaves();
+    ReleaseHeldSaves();
 }
 
 void Bootstrap::OnApplicationQuit() {
     if (s_instance.Get() != this) return;
+    Engine::Preferences::HoldSaves();
     CoreEvents::highPriorityOnApplicationQuit.Raise();
     for (StartUpStep* step : m_pauseOrder) step->OnApplicationQuit();
     CoreEvents::lowPriorityOnApplicationQuit.Raise();
+    ReleaseStartUpSaves();
+    ReleaseHeldSaves();
 }
 
 void Bootstrap::OnMemoryWarning() {
@@ -245,6 +271,7 @@ void Bootstrap::OnMemoryWarning() {
 
 void Bootstrap::OnDestroy() {
     if (s_instance.Get() != this) return;
+    ReleaseStartUpSaves();
     AppDelegateLoudspeaker::ReceivedMemoryWarning.Unsubscribe(this);
     Umbrella::Instance().Clear();
     s_instance.Reset();

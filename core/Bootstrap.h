@@ -34,6 +34,12 @@
 // local notifications), the low-priority pause event. Quit: the high-priority quit event, the steps in the
 // same order (the use statistics end the running session as a pause does, so the next start knows the time
 // away; the save store flushes after them), the low-priority quit event. A memory warning unloads unused resources. Main thread only.
+//
+// Saves: the preferences store's saves are held (Engine::Preferences::HoldSaves) from the moment start-up
+// begins until the second frame, and during each pause and quit, and flushed once when the hold ends (a
+// failure told to the player as any save failure is). So a start writes the store once instead of once per
+// service that saves while starting, and a pause or quit returns only after its single durable write. A
+// pause or quit arriving before the second frame flushes what start-up held too.
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +105,8 @@ public:
     /// Once before the first frame: the boot cross-promotion interstitial, then the storage-permission
     /// question (asked at most once per install).
     void Start() override;
+    /// Second frame: the saves held since start-up are flushed (see "Saves" in the file comment).
+    void Update() override;
     /// The ordered pause/resume handling (see the file comment).
     void OnApplicationPause(bool paused) override;
     /// The ordered quit handling (see the file comment).
@@ -148,6 +156,10 @@ private:
     void PauseLocalPushNotification(bool paused);
 
     void AskForStoragePermission();
+    /// Ends the start-up hold, if it is still in force.
+    void ReleaseStartUpSaves();
+    /// Ends one hold of the preferences store's saves, telling the player when the flush fails.
+    void ReleaseHeldSaves();
     void OnMemoryWarning();
 
     static inline Engine::WeakRef<Bootstrap> s_instance;
@@ -172,6 +184,8 @@ private:
     /// goes (the reverse of their creation): they may use core's services until then.
     std::vector<std::pair<const StartUpEntry*, std::unique_ptr<StartUpStep>>> m_steps;
     std::vector<StartUpStep*> m_pauseOrder;
+    bool m_startUpSavesHeld = false;  // the hold taken when start-up began, until the second frame
+    int m_updates = 0;
 };
 
 }  // namespace ZDCore

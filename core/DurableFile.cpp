@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Preferences.h"
+
 namespace ZDCore::Utils {
 
 namespace {
@@ -49,8 +51,13 @@ bool DurableFile::Replace(const std::string& path, std::string_view bytes, std::
         ::unlink(tmp.c_str());
         return false;
     }
-    SyncFolder(FolderOf(path));
+    CommitRenames(FolderOf(path));
     return true;
+}
+
+void DurableFile::CommitRenames(const std::string& folder) {
+    const std::string target = folder.empty() ? "." : folder;
+    if (!Engine::Preferences::DeferFolderSync(target)) SyncFolder(target);
 }
 
 void DurableFile::SyncFolder(const std::string& folder) {

@@ -222,7 +222,17 @@ void SaveDataManager::SaveToDisk() {
 bool SaveDataManager::Save() {
     SaveToDisk();
     if (Engine::Preferences::Save()) {
-        m_reportedSaveFailure.clear();
+        // A held save has not reached the disk yet: the cause told last still stands until it does.
+        if (!Engine::Preferences::SavesHeld()) m_reportedSaveFailure.clear();
+        return true;
+    }
+    ReportSaveFailure(Engine::Preferences::LastSaveError());
+    return false;
+}
+
+bool SaveDataManager::ReleaseHeldSaves() {
+    if (Engine::Preferences::ReleaseSaves()) {
+        if (!Engine::Preferences::SavesHeld()) m_reportedSaveFailure.clear();
         return true;
     }
     ReportSaveFailure(Engine::Preferences::LastSaveError());

@@ -107,6 +107,10 @@ public:
     /// again, and the player is told once per cause: one line on stderr when the game runs headless, the
     /// information popup with the reason in the window. Answers whether the flush succeeded.
     bool Save();
+    /// Ends one hold of the preferences store's saves (Engine::Preferences::HoldSaves); when that flushes
+    /// what the held saves asked for, a refusal is told to the player as Save tells it. Answers whether the
+    /// flush (if one was owed) succeeded.
+    bool ReleaseHeldSaves();
     /// Number of save failures told to the player so far (one per distinct cause).
     int SaveFailuresReported() const { return m_saveFailuresReported; }
     /// Pausing (true): Save. Resuming (false): nothing.

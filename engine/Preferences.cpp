@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +49,9 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     std::string lastSaveError;   // why the last Save() failed; empty after a good one
+    int holds = 0;               // HoldSaves() not yet released
+    bool saveOwed = false;       // a Save() arrived while held
+    std::vector<std::string> foldersOwed;  // DeferFolderSync() while held
 };
 
 Store& TheStore() {
@@ -397,7 +402,53 @@ void Preferences::DeleteAll() {
 bool Preferences::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    if (s.holds > 0) {
+        s.saveOwed = true;
+        return true;
+    }
     return SaveLocked(Loaded());
+}
+
+void Preferences::HoldSaves() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    ++s.holds;
+}
+
+bool Preferences::ReleaseSaves() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.holds == 0 || --s.holds > 0) return true;
+    bool ok = true;
+    bool storeFolderSynced = false;
+    if (s.saveOwed) {
+        s.saveOwed = false;
+        Store& loaded = Loaded();
+        const bool writes = loaded.dirty;
+        ok = SaveLocked(loaded);
+        storeFolderSynced = ok && writes;
+    }
+    for (const std::string& folder : s.foldersOwed) {
+        if (storeFolderSynced && folder == s.folder) continue;
+        if (!SyncFolder(folder)) Warn(ErrnoText("cannot sync folder", folder));
+    }
+    s.foldersOwed.clear();
+    return ok;
+}
+
+bool Preferences::DeferFolderSync(const std::string& folder) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.holds == 0) return false;
+    if (std::find(s.foldersOwed.begin(), s.foldersOwed.end(), folder) == s.foldersOwed.end())
+        s.foldersOwed.push_back(folder);
+    return true;
+}
+
+bool Preferences::SavesHeld() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.holds > 0;
 }
 
 std::string Preferences::LastSaveError() {
@@ -416,6 +467,9 @@ void Preferences::ResetForTests(const std::string& folder) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     s.folderOverride = folder;
+    s.holds = 0;
+    s.saveOwed = false;
+    s.foldersOwed.clear();
     LoadLocked(s);
 }
 

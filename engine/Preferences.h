@@ -7,6 +7,11 @@
 // contents. A store file that cannot be read at start (truncated, damaged, unreadable) is moved aside
 // as "prefs.dat.corrupt" (or "prefs.dat.corrupt.N" when that name is taken), a warning is logged and
 // the store starts empty.
+//
+// Held saves: between HoldSaves() and the matching ReleaseSaves() a Save() writes nothing; the release
+// flushes once what every held Save() asked for. Start-up and the quit order hold their saves, so a start
+// pays for one durable write instead of one per service. While saves are held the file on disk is the last
+// one flushed, whole: a crash then loses only what the held saves were about to write.
 #include <string>
 
 namespace Engine {
@@ -38,10 +43,24 @@ public:
     static void DeleteAll();
 
     /// Flushes the entries to permanent storage atomically (see the file comment). Skips the write
-    /// when nothing changed since the last load or save. Returns false (and logs) when the disk
+    /// when nothing changed since the last load or save. While saves are held (HoldSaves) it only notes
+    /// that a flush is owed and answers true. Returns false (and logs) when the disk
     /// refused; the entries stay in memory and the next Save() tries again. Blocks for one write and
     /// two fsyncs.
     static bool Save();
+    /// Holds every Save() until the matching ReleaseSaves() (holds nest). Main thread.
+    static void HoldSaves();
+    /// Ends one hold. When it was the last one and a Save() was held meanwhile, flushes now (as Save()
+    /// does) and answers whether that flush succeeded; otherwise answers true and writes nothing.
+    static bool ReleaseSaves();
+    /// True while a hold is in force.
+    static bool SavesHeld();
+    /// For other files written beside the store while saves are held: true when the sync that makes a
+    /// rename into `folder` survive a power cut is left to the last ReleaseSaves (one sync of each folder,
+    /// after the store's own flush), false when nothing is held and the caller syncs `folder` itself.
+    /// Any thread.
+    static bool DeferFolderSync(const std::string& folder);
+
     /// Why the last Save() failed (what it could not do, the path and the system's reason), or "" when
     /// the last Save() succeeded or none failed yet.
     static std::string LastSaveError();
@@ -51,7 +70,7 @@ public:
     static void Load();
 
     /// Points the store at `folder` instead of the persistent data folder (empty: back to it) and
-    /// loads it now, discarding the in-memory entries. For tests and tools.
+    /// loads it now, discarding the in-memory entries and any hold. For tests and tools.
     static void ResetForTests(const std::string& folder);
 
     /// Full path of the store file in use ("<folder>/prefs.dat").

@@ -1,7 +1,12 @@
 #include "engine/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <exception>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -36,13 +41,31 @@ bool IsSafeRelativePath(const std::string& path) {
     return true;
 }
 
+// The whole file, read straight into its string (sized from the file, grown if it grows meanwhile);
+// nullopt when it cannot be opened or read (a folder, say).
 std::optional<std::string> ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.resize(static_cast<size_t>(st.st_size));
+    size_t used = 0;
+    char more[4096];  // past the size the file had: read on until the end
+    for (;;) {
+        const bool full = used == text.size();
+        const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (full) text.append(more, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(used);
+    return text;
 }
 }  // namespace
 

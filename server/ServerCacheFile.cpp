@@ -400,7 +400,7 @@ bool ServerCache::ProcessFileCacheWrite(const std::string& dataPath, const std::
     // Only now, with the new generation whole on disk, does the current one move aside.
     if (Exists(gz1) && ::rename(gz1.c_str(), gz2.c_str()) != 0) return fail("cannot move " + gz1 + ": " + std::strerror(errno));
     if (::rename(tmp.c_str(), gz1.c_str()) != 0) return fail("cannot rename " + tmp + ": " + std::strerror(errno));
-    ZDCore::Utils::DurableFile::SyncFolder(dataPath);
+    ZDCore::Utils::DurableFile::CommitRenames(dataPath);
     return true;
 }
 

@@ -1,9 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#define AL_ALEXT_PROTOTYPES 1  // the loopback and pause extensions are linked directly
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,13 +8,32 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Modules.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/detail/OpenALApi.h"
 #include "engine/detail/Assert.h"
 
 namespace Engine {
 namespace {
 
 AudioSystem* g_current = nullptr;
+// OpenAL Soft, once the audio module is loaded (the first device opened). Every call below is made with a
+// context, so only after OpenOpenAL has set this.
+const detail::OpenALApi* g_al = nullptr;
+
+constexpr const char* OPENAL_MODULE = "libbonk_openal.so";
+
+bool LoadOpenAL() {
+    if (g_al != nullptr) return true;
+    std::string why;
+    void* entry = Modules::Entry(OPENAL_MODULE, "BonkOpenALApi", &why);
+    if (entry == nullptr) {
+        Log::Write(LogSeverity::Warning, "Audio", why);
+        return false;
+    }
+    g_al = reinterpret_cast<detail::OpenALApiFn>(entry)();
+    return g_al != nullptr;
+}
 constexpr double NEVER = std::numeric_limits<double>::infinity();
 
 const char* OutputName(AudioOutput o) {
@@ -66,30 +81,31 @@ AudioSystem::AudioSystem(AudioOptions options) : m_sampleRate(options.sampleRate
 }
 
 bool AudioSystem::OpenOpenAL(AudioOutput wanted) {
+    if (!LoadOpenAL()) return false;
     ALCdevice* device = nullptr;
     std::vector<ALCint> attributes;
     if (wanted == AudioOutput::Device) {
-        device = alcOpenDevice(nullptr);
+        device = g_al->alcOpenDevice(nullptr);
         attributes = {ALC_FREQUENCY, m_sampleRate, 0};
     } else {
         // OpenAL Soft probes every playback backend (JACK, PulseAudio, ...) the first time it is used, on
         // threads the caller waits for; the loopback device needs none of them. Unless the user chose the
         // backends, only the silent one is loaded (a process that later wants the sound card keeps it).
         ::setenv("ALSOFT_DRIVERS", "null", 0);
-        device = alcLoopbackOpenDeviceSOFT(nullptr);
+        device = g_al->alcLoopbackOpenDeviceSOFT(nullptr);
         attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                       ALC_FREQUENCY, m_sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
         if (device != nullptr &&
-            !alcIsRenderFormatSupportedSOFT(device, m_sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-            alcCloseDevice(device);
+            !g_al->alcIsRenderFormatSupportedSOFT(device, m_sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+            g_al->alcCloseDevice(device);
             device = nullptr;
         }
     }
     if (device == nullptr) return false;
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
-        if (context != nullptr) alcDestroyContext(context);
-        alcCloseDevice(device);
+    ALCcontext* context = g_al->alcCreateContext(device, attributes.data());
+    if (context == nullptr || g_al->alcMakeContextCurrent(context) == ALC_FALSE) {
+        if (context != nullptr) g_al->alcDestroyContext(context);
+        g_al->alcCloseDevice(device);
         return false;
     }
     m_device = device;
@@ -104,18 +120,18 @@ AudioSystem::~AudioSystem() {
     }
     if (m_context != nullptr) {
         for (Voice& v : m_voices) {
-            if (v.source != 0) alDeleteSources(1, &v.source);
+            if (v.source != 0) g_al->alDeleteSources(1, &v.source);
         }
         for (auto& weak : m_uploaded) {
             if (auto clip = weak.lock()) {
                 const ALuint buffer = clip->deviceBuffer();
-                alDeleteBuffers(1, &buffer);
+                g_al->alDeleteBuffers(1, &buffer);
                 clip->SetDeviceBuffer(0);
             }
         }
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(static_cast<ALCcontext*>(m_context));
-        alcCloseDevice(static_cast<ALCdevice*>(m_device));
+        g_al->alcMakeContextCurrent(nullptr);
+        g_al->alcDestroyContext(static_cast<ALCcontext*>(m_context));
+        g_al->alcCloseDevice(static_cast<ALCdevice*>(m_device));
     }
     g_current = nullptr;
 }
@@ -133,19 +149,19 @@ AudioSystem& AudioSystem::Install(App& app, AudioOptions options) {
 void AudioSystem::ReleaseBuffer(unsigned buffer) {
     if (g_current == nullptr || g_current->m_context == nullptr || buffer == 0) return;
     const ALuint b = buffer;
-    alDeleteBuffers(1, &b);
+    g_al->alDeleteBuffers(1, &b);
 }
 
 unsigned AudioSystem::BufferFor(AudioClip& clip) {
     if (clip.deviceBuffer() != 0 || m_context == nullptr) return clip.deviceBuffer();
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR || buffer == 0) return 0;
+    g_al->alGenBuffers(1, &buffer);
+    if (g_al->alGetError() != AL_NO_ERROR || buffer == 0) return 0;
     const auto& samples = clip.samples();
-    alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+    g_al->alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
                  static_cast<ALsizei>(samples.size() * sizeof(int16_t)), clip.frequency());
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &buffer);
+    if (g_al->alGetError() != AL_NO_ERROR) {
+        g_al->alDeleteBuffers(1, &buffer);
         return 0;
     }
     clip.SetDeviceBuffer(buffer);
@@ -193,10 +209,10 @@ AudioSystem::VoiceId AudioSystem::Start(const VoiceDesc& desc) {
 void AudioSystem::SetUpSources() {
     if (m_context == nullptr) return;
     std::vector<ALuint> sources(m_voices.size(), 0);
-    alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
-    if (alGetError() != AL_NO_ERROR) std::fill(sources.begin(), sources.end(), 0);
+    g_al->alGenSources(static_cast<ALsizei>(sources.size()), sources.data());
+    if (g_al->alGetError() != AL_NO_ERROR) std::fill(sources.begin(), sources.end(), 0);
     for (size_t i = 0; i < m_voices.size(); ++i) m_voices[i].source = sources[i];
-    alDistanceModel(AL_NONE);  // positional sounds are panned, never faded by distance
+    g_al->alDistanceModel(AL_NONE);  // positional sounds are panned, never faded by distance
 }
 
 void AudioSystem::OpenDeferredLoopback() {
@@ -214,20 +230,20 @@ void AudioSystem::OpenDeferredLoopback() {
         Attach(v);
         v.appliedGain = -1.f;
         ApplyGain(v);
-        if (v.begun) alSourcePlay(v.source);
+        if (v.begun) g_al->alSourcePlay(v.source);
     }
 }
 
 void AudioSystem::Attach(Voice& v) {
     if (m_context == nullptr || v.source == 0) return;
     const ALuint source = v.source;
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(*v.clip)));
-    alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_PITCH, v.pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, v.positional ? AL_FALSE : AL_TRUE);
+    g_al->alSourceStop(source);
+    g_al->alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferFor(*v.clip)));
+    g_al->alSourcei(source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+    g_al->alSourcef(source, AL_PITCH, v.pitch);
+    g_al->alSourcei(source, AL_SOURCE_RELATIVE, v.positional ? AL_FALSE : AL_TRUE);
     const Vector3 p = v.positional ? v.position : Vector3{};
-    alSource3f(source, AL_POSITION, p.x, p.y, p.z);
+    g_al->alSource3f(source, AL_POSITION, p.x, p.y, p.z);
 }
 
 void AudioSystem::SetCapture(std::vector<float>* capture) {
@@ -237,13 +253,13 @@ void AudioSystem::SetCapture(std::vector<float>* capture) {
 
 void AudioSystem::Begin(Voice& v) {
     v.begun = true;
-    if (m_context != nullptr && v.source != 0) alSourcePlay(v.source);
+    if (m_context != nullptr && v.source != 0) g_al->alSourcePlay(v.source);
 }
 
 void AudioSystem::End(Voice& v) {
     if (m_context != nullptr && v.source != 0) {
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
+        g_al->alSourceStop(v.source);
+        g_al->alSourcei(v.source, AL_BUFFER, 0);
     }
     v.id = 0;
     v.clip.reset();
@@ -255,7 +271,7 @@ void AudioSystem::ApplyGain(Voice& v) {
     const float gain = v.volume * groupVolume;
     if (gain == v.appliedGain) return;
     v.appliedGain = gain;
-    if (m_context != nullptr && v.source != 0) alSourcef(v.source, AL_GAIN, gain);
+    if (m_context != nullptr && v.source != 0) g_al->alSourcef(v.source, AL_GAIN, gain);
 }
 
 void AudioSystem::Stop(VoiceId id) {
@@ -280,7 +296,7 @@ void AudioSystem::SetPitch(VoiceId id, float pitch) {
         v->end = from + (v->end - from) * v->pitch / pitch;
     }
     v->pitch = pitch;
-    if (m_context != nullptr && v->source != 0) alSourcef(v->source, AL_PITCH, pitch);
+    if (m_context != nullptr && v->source != 0) g_al->alSourcef(v->source, AL_PITCH, pitch);
 }
 
 int AudioSystem::playingVoices() const {
@@ -331,7 +347,7 @@ void AudioSystem::RenderSamples(float* out, int frames) {
         std::fill(out, out + static_cast<size_t>(frames) * 2, 0.f);
         return;
     }
-    alcRenderSamplesSOFT(static_cast<ALCdevice*>(m_device), out, frames);
+    g_al->alcRenderSamplesSOFT(static_cast<ALCdevice*>(m_device), out, frames);
 }
 
 void AudioSystem::Render() { Advance(Time::unscaledDeltaTime()); }
@@ -339,9 +355,9 @@ void AudioSystem::Render() { Advance(Time::unscaledDeltaTime()); }
 void AudioSystem::OnPause(bool paused) {
     if (m_output != AudioOutput::Device || m_device == nullptr) return;
     if (paused) {
-        alcDevicePauseSOFT(static_cast<ALCdevice*>(m_device));
+        g_al->alcDevicePauseSOFT(static_cast<ALCdevice*>(m_device));
     } else {
-        alcDeviceResumeSOFT(static_cast<ALCdevice*>(m_device));
+        g_al->alcDeviceResumeSOFT(static_cast<ALCdevice*>(m_device));
     }
 }
 

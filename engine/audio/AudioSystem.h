@@ -15,6 +15,8 @@
 //  - Null      no OpenAL at all (what remains when even loopback cannot open): voices keep their timing,
 //              nothing sounds.
 // A Device that cannot open falls back to Loopback (logged).
+// OpenAL Soft itself is the audio module's (libbonk_openal.so, detail/OpenALApi.h), loaded when the first
+// device opens: a run whose loopback device is never asked for never loads it.
 //
 // Timing: every voice has a start (now + its delay) and, unless it loops, an end (start + clip length /
 // pitch) on the system's clock, which Advance moves by real seconds once per frame (the render slot).

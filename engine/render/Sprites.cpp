@@ -1,5 +1,6 @@
 #include "engine/render/Sprites.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -10,7 +11,8 @@
 namespace Engine {
 namespace {
 struct Entry {
-    std::optional<PixelImage> image;  // empty: looked up and not found
+    std::optional<PixelImage> image;  // empty: looked up and not found, or not drawn yet
+    std::function<PixelImage()> draw;  // set until the first Find draws the image
     uint64_t revision = 0;
 };
 std::map<std::string, Entry>& Table() {
@@ -41,6 +43,14 @@ bool Sprites::IsSafeName(const std::string& name) {
 void Sprites::Register(const std::string& name, PixelImage image) {
     Entry& e = Table()[name];
     e.image = std::move(image);
+    e.draw = nullptr;
+    e.revision = s_nextRevision++;
+}
+
+void Sprites::Register(const std::string& name, std::function<PixelImage()> draw) {
+    Entry& e = Table()[name];
+    e.image.reset();
+    e.draw = std::move(draw);
     e.revision = s_nextRevision++;
 }
 
@@ -75,7 +85,12 @@ const PixelImage* Sprites::Find(const std::string& name) {
         }
         it = Table().emplace(name, std::move(e)).first;
     }
-    return it->second.image ? &*it->second.image : nullptr;
+    Entry& e = it->second;
+    if (e.draw) {
+        e.image = e.draw();
+        e.draw = nullptr;
+    }
+    return e.image ? &*e.image : nullptr;
 }
 
 uint64_t Sprites::Revision(const std::string& name) {

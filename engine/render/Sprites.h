@@ -3,6 +3,7 @@
 // game's procedural sprites, downloaded web images), else to the file "<assets>/Sprites/<name>.png".
 // Unknown names draw as a plain quad of the image's colour (one warning per name).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/render/PixelImage.h"
@@ -17,6 +18,10 @@ class Sprites {
 public:
     /// Registers (or replaces) the image drawn for `name`.
     static void Register(const std::string& name, PixelImage image);
+    /// Registers (or replaces) an image for `name` that `draw` makes the first time Find asks for it, once
+    /// (pictures drawn in code: a run that never draws one never pays for drawing it). Revision changes
+    /// here, not when it is drawn.
+    static void Register(const std::string& name, std::function<PixelImage()> draw);
     /// Registers (or replaces) a decoded picture (a web image) under `name`; the pixels are copied.
     static void Register(const std::string& name, const Texture& texture);
     /// Forgets a registered or loaded image.

@@ -1,9 +1,11 @@
 #include "engine/web/WebRequest.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "engine/Log.h"
-#include "engine/web/CurlTransport.h"
+#include "engine/Modules.h"
 
 namespace Engine {
 
@@ -164,6 +166,38 @@ std::string& CaFilePath() {
     static std::string path;
     return path;
 }
+
+constexpr const char* CURL_MODULE = "libbonk_curl.so";
+
+// Stands in for the default transport when its module cannot be loaded: every request fails at once,
+// before any status, naming why.
+class UnavailableTransport final : public WebTransport {
+public:
+    explicit UnavailableTransport(std::string why) : m_why(std::move(why)) {}
+    void Start(const std::shared_ptr<WebRequest>& request) override {
+        WebResponse response;
+        response.result = WebResult::ConnectionError;
+        response.error = m_why;
+        response.failedBeforeStatus = true;
+        request->Complete(std::move(response));
+    }
+    void Abort(const std::shared_ptr<WebRequest>&) override {}
+
+private:
+    std::string m_why;
+};
+
+// The transport of the web module (CurlModule.cpp), loaded now; when it cannot be loaded, one that fails
+// every request before any status with the reason.
+std::shared_ptr<WebTransport> MakeCurlTransport() {
+    using CreateFn = WebTransport* (*)();
+    std::string why;
+    if (void* entry = Modules::Entry(CURL_MODULE, "BonkCreateCurlTransport", &why))
+        return std::shared_ptr<WebTransport>(reinterpret_cast<CreateFn>(entry)());
+    Log::Write(LogSeverity::Error, "Web", why);
+    return std::make_shared<UnavailableTransport>(why);
+}
+
 }  // namespace
 
 std::shared_ptr<WebTransport> WebRequests::Transport() {
@@ -171,7 +205,7 @@ std::shared_ptr<WebTransport> WebRequests::Transport() {
     auto& transport = CurrentTransport();
     if (transport) return transport;
     // The default transport lives for the process; SetTransport only shadows it.
-    static std::shared_ptr<WebTransport> curl = std::make_shared<CurlTransport>();
+    static std::shared_ptr<WebTransport> curl = MakeCurlTransport();
     return curl;
 }
 

@@ -136,7 +136,8 @@ Engine::PixelImage Draw(const char* name) {
 }
 
 void Register() {
-    for (const char* name : {ARROW, HAND, PLAY, DISC, BURST, BANNER}) Engine::Sprites::Register(name, Draw(name));
+    for (const char* name : {ARROW, HAND, PLAY, DISC, BURST, BANNER})
+        Engine::Sprites::Register(name, [name] { return Draw(name); });
 }
 
 }  // namespace GameScreens::Icons

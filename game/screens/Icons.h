@@ -1,5 +1,5 @@
 #pragma once
-// Icons: the game's UI pictures, drawn in code when the screens are registered (no art files). Each is white
+// Icons: the game's UI pictures, drawn in code (no art files) the first time the renderer asks for one. Each is white
 // (with black outlines where it needs them) on a transparent ground, so an Image's colour tints it:
 //   ARROW   a thick arrow pointing down (an upgrade card's hint, the forced-upgrade pointer)
 //   HAND    a hand pointing up and to the right with its index finger (the finisher tutorial)
@@ -19,7 +19,8 @@ inline constexpr const char* DISC = "Icons/Disc";
 inline constexpr const char* BURST = "Icons/Burst";
 inline constexpr const char* BANNER = "Icons/Banner";
 
-/// Draws every icon and registers it under its name (a second call draws and registers them again).
+/// Registers every icon under its name, to be drawn when first looked up (a second call registers them
+/// again, to be drawn anew).
 void Register();
 /// The picture of icon `name` (one of the names above), drawn anew; empty for any other name.
 Engine::PixelImage Draw(const char* name);

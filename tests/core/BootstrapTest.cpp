@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,42 @@ TEST_F(BootstrapTest, QuitRunsItsOrderAndTheNextRunReadsTheValues) {
     MainScene again = BuildMainScene();
     EXPECT_EQ(Zandor::GetInt("test_int", 0), 7);
     EXPECT_EQ(Zandor::GetInt("stats_boot_count", 0), 2);
+}
+
+// Start-up's saves (the use statistics, the backend identity, the A/B groups, ...) are held through the first
+// frame and reach the disk in one flush at the second: until then the file is what the last run left.
+TEST_F(BootstrapTest, StartUpSavesReachTheDiskTogetherAtTheSecondFrame) {
+    const auto bootsOnDisk = [this](int boots) {
+        return RunInChildProcess([boots] {
+            ZDCore::SaveDataManager onDisk;
+            BonkTest::TestSaveDataInterface del;
+            return onDisk.Initialise(&del) && onDisk.GetInt(BucketUseStats::BOOT_COUNT, "", 0) == boots;
+        });
+    };
+    BuildMainScene();
+    Frames(1);
+    const std::string file = Preferences::FilePath();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "start-up wrote its saves before the second frame";
+    Frames(1);
+    EXPECT_TRUE(bootsOnDisk(1)) << "the second frame did not flush start-up's saves";
+
+    // A second start of the same install: a save asked for while starting changes the file only at the
+    // second frame, and then with everything start-up changed.
+    Restart();
+    const auto afterFirstRun = std::filesystem::last_write_time(file);
+    BuildMainScene();
+    Zandor::SetInt("test_int", 5);
+    Zandor::Save();
+    Frames(1);
+    EXPECT_EQ(std::filesystem::last_write_time(file), afterFirstRun);
+    EXPECT_TRUE(bootsOnDisk(1));
+    Frames(1);
+    EXPECT_TRUE(bootsOnDisk(2));
+    EXPECT_TRUE(RunInChildProcess([] {
+        ZDCore::SaveDataManager onDisk;
+        BonkTest::TestSaveDataInterface del;
+        return onDisk.Initialise(&del) && onDisk.GetInt("test_int", "", 0) == 5;
+    }));
 }
 
 TEST_F(BootstrapTest, AMemoryWarningReachesTheKitThroughTheAppMessageReceiver) {

@@ -61,11 +61,13 @@ TEST(HeadlessRunTest, SigtermEndsAnOpenEndedRunCleanly) {
     EXPECT_NE(r.err.find("bonkaroo ended after"), std::string::npos) << r.err;
 }
 
-// The window and GL stack is the renderer module's, the video libraries the video module's: a headless run
-// that plays no video loads neither, a window run loads the renderer's (SDL and libepoxy with it) when its
-// window opens. The dynamic loader's own report says what was loaded
+// The window and GL stack is the renderer module's, the video libraries the video module's, libcurl and the
+// TLS and name libraries it brings the web module's: a headless run that plays no video and sends no request
+// loads none of them, a window run loads the renderer's (SDL and libepoxy with it) when its window opens, a
+// run that talks to a server loads the web module when its first request goes out. OpenAL Soft (the audio
+// module) waits for a sound device or a listener of the loopback device, which a headless run never has. The dynamic loader's own report says what was loaded
 // (it names every library whose initialisation it runs; a mere look-up of one already loaded runs none).
-TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowLibrariesAndNeitherRunLoadsTheVideoOnes) {
+TEST(HeadlessRunTest, WindowVideoAndWebLibrariesLoadOnlyWhenTheRunUsesThem) {
     auto loaded = [](const std::string& report, const std::string& library) {
         for (size_t at = report.find("calling init: "); at != std::string::npos; at = report.find("calling init: ", at + 1)) {
             const size_t end = report.find('\n', at);
@@ -77,8 +79,17 @@ TEST(HeadlessRunTest, OnlyAWindowRunLoadsTheWindowLibrariesAndNeitherRunLoadsThe
     const GameRun headless = RunGame({"--headless", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                      SIGTERM, {"LD_DEBUG=files"});
     EXPECT_EQ(headless.exitCode, 0) << headless.err.substr(0, 2000);
-    for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11", "libbonk_video.so", "libavcodec"})
+    for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11", "libbonk_video.so", "libavcodec",
+                                "libbonk_curl.so", "libcurl", "libssl", "libgnutls", "libkrb5", "libbonk_openal.so",
+                                "libopenal", "libasound"})
         EXPECT_FALSE(loaded(headless.err, library)) << library << " loaded by a headless run";
+    // Nothing listens on the discard port: the requests fail, but they do go out through the web module.
+    BonkTest::TempFolder online("bonk-e2e");
+    const GameRun talking = RunGame({"--headless", "--frames", "120", "--server-url", "http://127.0.0.1:9", "--data-dir",
+                                     online.Path().string()}, -1, SIGTERM, {"LD_DEBUG=files"});
+    EXPECT_EQ(talking.exitCode, 0) << talking.err.substr(0, 2000);
+    for (const char* library : {"libbonk_curl.so", "libcurl"})
+        EXPECT_TRUE(loaded(talking.err, library)) << library << " not loaded by a run that sends requests";
     const GameRun window = RunGame({"--window", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                    SIGTERM, {"LD_DEBUG=files", "SDL_VIDEODRIVER=offscreen",
                                              // the GL driver's own allocations, unfreed at exit

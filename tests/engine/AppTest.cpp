@@ -260,5 +260,16 @@ TEST_F(AppTest, LoadTextReadsAssetsWithOrWithoutExtensionAndStaysInside) {
     EXPECT_FALSE(Resources::LoadText("Configs/Missing").has_value());
     EXPECT_FALSE(Resources::LoadText("Configs/../../etc/passwd").has_value());
     EXPECT_FALSE(Resources::LoadText("/etc/passwd").has_value());
+
+    // Binary bytes come back exactly, however long; a folder of the same name is passed over for the file.
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7 % 256);
+    std::ofstream(assets.Path() / "Configs" / "blob.bytes", std::ios::binary) << bytes;
+    EXPECT_EQ(Resources::LoadText("Configs/blob").value_or(""), bytes);
+    std::filesystem::create_directories(assets.Path() / "Configs" / "Data");
+    std::ofstream(assets.Path() / "Configs" / "Data.json") << "{}";
+    EXPECT_EQ(Resources::LoadText("Configs/Data").value_or("folder"), "{}");
+    std::ofstream(assets.Path() / "Configs" / "empty.txt");
+    EXPECT_EQ(Resources::LoadText("Configs/empty").value_or("missing"), "");
     Application::SetAssetsPath("");
 }

@@ -238,6 +238,65 @@ TEST_F(PreferencesTest, FailedSaveKeepsEntriesAndReportsFalse) {
     EXPECT_EQ(Preferences::GetString("k"), "v");
 }
 
+// Saves held between HoldSaves and the last ReleaseSaves reach the disk once, at that release; meanwhile
+// the file is the last one flushed, whole (what a crash during the hold would leave).
+TEST_F(PreferencesTest, HeldSavesFlushOnceAtTheLastRelease) {
+    Preferences::SetString("k", "old");
+    ASSERT_TRUE(Preferences::Save());
+    const std::string before = ReadBytes(StoreFile());
+    const ino_t inode = Inode(StoreFile());
+
+    Preferences::HoldSaves();
+    Preferences::HoldSaves();
+    Preferences::SetString("k", "new");
+    EXPECT_TRUE(Preferences::Save());
+    Preferences::SetInt("n", 2);
+    EXPECT_TRUE(Preferences::Save());
+    EXPECT_TRUE(Preferences::ReleaseSaves());  // an inner hold ends: still held
+    EXPECT_TRUE(Preferences::SavesHeld());
+    EXPECT_EQ(ReadBytes(StoreFile()), before);
+    EXPECT_EQ(Inode(StoreFile()), inode);
+
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_FALSE(Preferences::SavesHeld());
+    EXPECT_NE(Inode(StoreFile()), inode);
+    Reload();
+    EXPECT_EQ(Preferences::GetString("k"), "new");
+    EXPECT_EQ(Preferences::GetInt("n"), 2);
+
+    // Other files' folder syncs wait for the release only while a hold is in force.
+    EXPECT_FALSE(Preferences::DeferFolderSync(m_folder.string()));
+    Preferences::HoldSaves();
+    EXPECT_TRUE(Preferences::DeferFolderSync(m_folder.string()));
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_FALSE(Preferences::DeferFolderSync(m_folder.string()));
+
+    // A hold with no save asked for writes nothing; a release without a hold changes nothing.
+    const ino_t flushed = Inode(StoreFile());
+    Preferences::HoldSaves();
+    Preferences::SetString("k", "unsaved");
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_FALSE(Preferences::SavesHeld());
+    EXPECT_EQ(Inode(StoreFile()), flushed);
+}
+
+TEST_F(PreferencesTest, AHeldSaveThatTheDiskRefusesFailsAtItsReleaseAndIsTriedAgain) {
+    WriteBytes(m_folder / "blocker", "a file where a folder should be");
+    Preferences::ResetForTests((m_folder / "blocker" / "sub").string());
+    Preferences::HoldSaves();
+    Preferences::SetString("k", "v");
+    EXPECT_TRUE(Preferences::Save());
+    EXPECT_EQ(Preferences::LastSaveError(), "");
+    EXPECT_FALSE(Preferences::ReleaseSaves());
+    EXPECT_NE(Preferences::LastSaveError().find("blocker"), std::string::npos) << Preferences::LastSaveError();
+
+    fs::remove(m_folder / "blocker");
+    EXPECT_TRUE(Preferences::Save());
+    Preferences::Load();
+    EXPECT_EQ(Preferences::GetString("k"), "v");
+}
+
 // --- The flush under SIGKILL ---------------------------------------------------------------------
 
 constexpr int CRASH_ENTRIES = 48;

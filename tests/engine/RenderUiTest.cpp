@@ -257,6 +257,24 @@ TEST(RenderUiTest, SpritesResolveRegisteredImagesAndOnlySafeAssetNames) {
     Sprites::Register("Dot", PixelImage::Filled(8, 8, Color::White()));
     EXPECT_NE(Sprites::Revision("Dot"), revision) << "the GPU copy must be refreshed";
 
+    // A picture drawn in code is drawn by the first look-up only; registering it again redraws it.
+    int draws = 0;
+    Sprites::Register("Drawn", [&draws] {
+        ++draws;
+        return PixelImage::Filled(2 + draws, 2, Color::White());
+    });
+    const uint64_t drawnRevision = Sprites::Revision("Drawn");
+    EXPECT_EQ(draws, 0);
+    ASSERT_NE(Sprites::Find("Drawn"), nullptr);
+    EXPECT_EQ(Sprites::Find("Drawn")->width, 3);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(Sprites::Revision("Drawn"), drawnRevision) << "drawing is not a change of the picture";
+    Sprites::Register("Drawn", [] { return PixelImage::Filled(5, 5, Color::White()); });
+    EXPECT_NE(Sprites::Revision("Drawn"), drawnRevision);
+    EXPECT_EQ(Sprites::Find("Drawn")->width, 5);
+    Sprites::Register("Drawn", PixelImage::Filled(6, 6, Color::White()));
+    EXPECT_EQ(Sprites::Find("Drawn")->width, 6) << "a drawn image replaces a pending drawing";
+
     DrawItem item = Filled(FillMethod::Horizontal, 1.f);
     item.sprite = "Dot";
     UiMesh mesh;
