@@ -9,7 +9,9 @@
 // it never spins a core against the network thread), so the figure is the client's own cost on top of the
 // round trip. A third benchmark measures the engine's web request alone (the network-thread hand-off), and
 // a fourth the client pipeline alone over the in-process transport (no network at all). Each runs five
-// times; the ratio printed at the end is of the two medians.
+// times; the ratio printed at the end is of the two medians. The repetitions of the four are interleaved
+// in random order (unless --benchmark_enable_random_interleaving is given), so a machine whose load drifts
+// during the run weighs on all of them alike instead of on whichever ran last.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/Application.h"
@@ -58,14 +61,13 @@ struct Setup {
 };
 Setup g;
 
-// Runs frames until done(): each frame drains the answers handed over so far; in between the main thread
-// sleeps until the next answer arrives (at most a millisecond, for routines waiting on a worker thread).
+// Runs frames until done(): the main thread sleeps until an answer is handed over (at most a millisecond,
+// for routines waiting on a worker thread), then runs a frame, which drains the answers handed over so far.
 bool Pump(const std::function<bool()>& done, int maxFrames = 200'000) {
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) return true;
-        g.app->Frame(0.f);
-        if (done()) return true;
         HTTP::ResponseCallbackDispatcher::Queue().WaitForItems(std::chrono::milliseconds(1));
+        g.app->Frame(0.f);
     }
     return done();
 }
@@ -222,6 +224,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool chosen = false;
+    for (char* arg : args) chosen |= std::string(arg).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!chosen) args.push_back(interleave);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     g.ok = StartEverything();
     if (g.ok && !ClientGet()) g.ok = false;  // warms the connection and records the URL

@@ -10,4 +10,4 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$(nproc)" --target test_engine test_core test_backend nimbo-server
 # The backend suites need nothing else; the PostgreSQL copies (".postgres") and the game binary are not built.
 ctest --preset tsan -j "$(nproc)" --output-on-failure --repeat until-pass:2 -E '\.postgres$|^postgres\.' \
-  -R '^(RoutineTest|CurlTransport|InProcessTransport|EventTest|ServerQueueTest|HTTPRequestTest|ServerCacheTest|CacheFileTest|AnalyticsTest|ContentTest|FaultsTest|LifecycleTest|SecurityTest|SharedDatabaseTest|UsersTest|WriteOrderTest)\.'
+  -R '^(RoutineTest|CurlTransport|InProcessTransport|CompletionQueue|WebRequestMediaCap|EventTest|ServerQueueTest|HTTPRequestTest|ServerCacheTest|CacheFileTest|AnalyticsTest|ContentTest|FaultsTest|LifecycleTest|SecurityTest|SharedDatabaseTest|UsersTest|WriteOrderTest)\.'

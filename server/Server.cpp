@@ -399,31 +399,43 @@ JsonTable Server::CreateAuthPayload(Requests::Request& request) {
 }
 
 std::string Server::UrlEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size() + text.size() / 2);
+    AppendUrlEncoded(out, text);
+    return out;
+}
+
+void Server::AppendUrlEncoded(std::string& out, std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    // Written in place into room for the worst case (every byte escaped), then cut to what was written: a
+    // signed request's payload is a few hundred bytes, mostly escaped JSON, encoded on every send.
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char* w = out.data() + start;
     for (unsigned char c : text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
             c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
+            *w++ = static_cast<char>(c);
         } else if (c == ' ') {
-            out.push_back('+');
+            *w++ = '+';
         } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
+            *w++ = '%';
+            *w++ = hex[c >> 4];
+            *w++ = hex[c & 15];
         }
     }
-    return out;
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 std::string Server::SerializePayload(const JsonTable& payload) {
     std::string query;
     for (const auto& [key, value] : payload) {
         if (!query.empty()) query.push_back('&');
-        query += UrlEncode(key);
+        AppendUrlEncoded(query, key);
         query.push_back('=');
-        query += UrlEncode(QueryText(value));
+        if (value.IsString())
+            AppendUrlEncoded(query, value.AsString());
+        else
+            AppendUrlEncoded(query, QueryText(value));
     }
     return query;
 }

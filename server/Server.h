@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Json.h"
@@ -204,6 +205,8 @@ public:
     static std::string CreateQueueKey(const std::string& urlPrefix, const Requests::RequestData& requestData);
     /// Form encoding of UTF-8 text (unreserved characters kept, space as "+", the rest %XX).
     static std::string UrlEncode(const std::string& text);
+    /// Appends the form encoding of `text` (as UrlEncode) to `out`.
+    static void AppendUrlEncoded(std::string& out, std::string_view text);
     /// Runs one pass over the queue now (the tick's work), paused or not.
     void CheckQueue();
     /// True while the tick routine runs.

@@ -1,11 +1,19 @@
 #include "engine/web/CurlTransport.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/Log.h"
@@ -21,6 +29,7 @@ void GlobalInit() {
 
 struct Transfer {
     std::shared_ptr<WebRequest> request;
+    std::string origin;  // "scheme://host:port" of the URL asked
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     WebResponse response;
@@ -68,22 +77,79 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return 0;
 }
 
+
+// A request that has ended (answered, failed, refused at set-up or aborted) with its response; the network
+// thread completes it once the multi lock is released, so a done callback never holds up a sender.
+struct Ended {
+    std::shared_ptr<WebRequest> request;
+    WebResponse response;
+};
+
+// "scheme://host:port" of a URL, lower-cased: the key of libcurl's connection cache, near enough.
+std::string OriginOf(std::string_view url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    size_t end = url.find_first_of("/?#", scheme + 3);
+    std::string origin(url.substr(0, end));
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
+bool AnswerClosesConnection(const WebResponse& response) {
+    for (const auto& [name, value] : response.headers) {
+        if (name.size() != 10 || value.size() < 5) continue;
+        std::string n = name, v = value.substr(0, 5);
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (n == "connection" && v == "close") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct CurlTransport::Impl {
-    std::mutex lock;
+    using Clock = std::chrono::steady_clock;
+
+    // Hand-over from callers (any thread). Lock order: multiLock before inboxLock.
+    std::mutex inboxLock;
     std::vector<std::shared_ptr<WebRequest>> inbox;
     std::vector<std::shared_ptr<WebRequest>> aborts;
     bool stop = false;
+
+    // Everything below inboxLock belongs to whoever holds multiLock: the network thread, or a caller of
+    // Start sending on an open connection.
+    std::mutex multiLock;
     CURLM* multi = nullptr;
-    std::thread thread;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     // Easy handles of finished transfers, reset and used again (a handle keeps its own caches; setting one
-    // up afresh costs more than the transfer's own work on a local answer). Network thread only.
+    // up afresh costs more than the transfer's own work on a local answer).
     std::vector<CURL*> idle;
     static constexpr std::size_t MAX_IDLE = 8;
+    std::vector<Ended> ended;
+    // libcurl's timer (CURLMOPT_TIMERFUNCTION): when it wants to be called with CURL_SOCKET_TIMEOUT.
+    std::optional<Clock::time_point> timerDeadline;
+    // When the network thread wakes up at the latest (it never sleeps longer than MAX_SLEEP).
+    Clock::time_point plannedWake;
+    static constexpr std::chrono::milliseconds MAX_SLEEP{1000};
+    // Connections believed open and idle in libcurl's cache, by origin: a transfer there needs no connection
+    // set-up (no resolve, connect or TLS handshake), so Start may send it on the caller's thread.
+    struct OpenConnections {
+        int idle = 0;
+        Clock::time_point usableUntil;
+    };
+    std::unordered_map<std::string, OpenConnections> open;
+    static constexpr int MAX_OPEN_PER_ORIGIN = 4;
+    // Well inside the idle time-outs servers keep (nimbo-server's default is 30 s).
+    static constexpr std::chrono::seconds OPEN_FOR{15};
+
+    int epollFd = -1;
+    std::unordered_set<curl_socket_t> watched;  // the transfers' sockets in the epoll set
+    int wakeFd = -1;  // an eventfd in the epoll set: Wake() ends the network thread's sleep
+    std::thread thread;
 
     void Run();
+    bool TrySendNow(const std::shared_ptr<WebRequest>& request);
     CURL* TakeEasy() {
         if (idle.empty()) return curl_easy_init();
         CURL* easy = idle.back();
@@ -94,22 +160,86 @@ struct CurlTransport::Impl {
     void Recycle(Transfer& t) {
         if (t.easy && idle.size() < MAX_IDLE) idle.push_back(std::exchange(t.easy, nullptr));
     }
-    void Begin(const std::shared_ptr<WebRequest>& request);
+    bool ClaimOpenConnection(const std::string& origin) {
+        auto it = open.find(origin);
+        if (it == open.end() || it->second.idle <= 0) return false;
+        if (Clock::now() > it->second.usableUntil) {
+            open.erase(it);
+            return false;
+        }
+        --it->second.idle;
+        return true;
+    }
+    void Begin(const std::shared_ptr<WebRequest>& request, std::string origin);
+    void AbortNow(const std::shared_ptr<WebRequest>& request);
     void Finish(CURL* easy, CURLcode code);
-    void Wake() {
-        if (multi) curl_multi_wakeup(multi);
+    void ReadFinished() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE) Finish(msg->easy_handle, msg->data.result);
+    }
+    bool TimerDue() const { return timerDeadline && *timerDeadline <= Clock::now(); }
+    // Runs libcurl's due work (new transfers, expired timers). The timer is one-shot: libcurl sets it again
+    // from inside the call when something is still timed, and says nothing when nothing is.
+    void RunTimers(int& running) {
+        timerDeadline.reset();
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+    void Wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    static int OnSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+        auto* impl = static_cast<Impl*>(user);
+        if (what == CURL_POLL_REMOVE) {
+            // An idle connection leaves the set: its closing by the server must not wake the thread.
+            if (impl->watched.erase(s)) ::epoll_ctl(impl->epollFd, EPOLL_CTL_DEL, s, nullptr);
+            return 0;
+        }
+        epoll_event ev{};
+        ev.data.fd = s;
+        if (what & CURL_POLL_IN) ev.events |= EPOLLIN;
+        if (what & CURL_POLL_OUT) ev.events |= EPOLLOUT;
+        const bool added = impl->watched.insert(s).second;
+        if (::epoll_ctl(impl->epollFd, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, s, &ev) != 0) {
+            // The descriptor was closed and its number reused without a REMOVE in between.
+            if (errno == ENOENT) ::epoll_ctl(impl->epollFd, EPOLL_CTL_ADD, s, &ev);
+            else if (errno == EEXIST) ::epoll_ctl(impl->epollFd, EPOLL_CTL_MOD, s, &ev);
+        }
+        return 0;
+    }
+    static int OnTimer(CURLM*, long timeoutMs, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        if (timeoutMs < 0)
+            impl->timerDeadline.reset();
+        else
+            impl->timerDeadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        return 0;
     }
 };
 
 CurlTransport::CurlTransport() : m_impl(std::make_unique<Impl>()) {
     GlobalInit();
-    m_impl->multi = curl_multi_init();
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->Run(); });
+    Impl& impl = *m_impl;
+    impl.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = impl.wakeFd;
+    ::epoll_ctl(impl.epollFd, EPOLL_CTL_ADD, impl.wakeFd, &ev);
+    impl.multi = curl_multi_init();
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    impl.plannedWake = Impl::Clock::now();
+    impl.thread = std::thread([&impl] { impl.Run(); });
 }
 
 CurlTransport::~CurlTransport() {
     {
-        std::lock_guard<std::mutex> guard(m_impl->lock);
+        std::lock_guard<std::mutex> guard(m_impl->inboxLock);
         m_impl->stop = true;
     }
     m_impl->Wake();
@@ -119,11 +249,14 @@ CurlTransport::~CurlTransport() {
     for (CURL* easy : m_impl->idle) curl_easy_cleanup(easy);
     m_impl->idle.clear();
     curl_multi_cleanup(m_impl->multi);
+    ::close(m_impl->wakeFd);
+    ::close(m_impl->epollFd);
 }
 
 void CurlTransport::Start(const std::shared_ptr<WebRequest>& request) {
+    if (m_impl->TrySendNow(request)) return;
     {
-        std::lock_guard<std::mutex> guard(m_impl->lock);
+        std::lock_guard<std::mutex> guard(m_impl->inboxLock);
         m_impl->inbox.push_back(request);
     }
     m_impl->Wake();
@@ -131,19 +264,43 @@ void CurlTransport::Start(const std::shared_ptr<WebRequest>& request) {
 
 void CurlTransport::Abort(const std::shared_ptr<WebRequest>& request) {
     {
-        std::lock_guard<std::mutex> guard(m_impl->lock);
+        std::lock_guard<std::mutex> guard(m_impl->inboxLock);
         m_impl->aborts.push_back(request);
     }
     m_impl->Wake();
 }
 
-void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request) {
+// The caller sends the request itself when that is only a write on an open connection: no wake-up of the
+// network thread, and the request is on the wire when Start returns. Anything more (no open connection to
+// its origin, the network thread busy with the multi handle, older requests still waiting to start) goes
+// the usual way. The network thread is woken only when it has something to do sooner than it planned.
+bool CurlTransport::Impl::TrySendNow(const std::shared_ptr<WebRequest>& request) {
+    std::unique_lock<std::mutex> guard(multiLock, std::try_to_lock);
+    if (!guard.owns_lock()) return false;
+    {
+        std::lock_guard<std::mutex> inboxGuard(inboxLock);
+        if (stop || !inbox.empty()) return false;  // requests start in the order they were given
+    }
+    std::string origin = OriginOf(request->Spec().url);
+    if (!ClaimOpenConnection(origin)) return false;
+    Begin(request, std::move(origin));
+    int running = 0;
+    RunTimers(running);
+    const bool wake = !ended.empty() || static_cast<std::size_t>(running) < active.size() ||
+                      (timerDeadline && *timerDeadline < plannedWake);
+    guard.unlock();
+    if (wake) Wake();
+    return true;
+}
+
+void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request, std::string origin) {
     const WebRequestSpec& spec = request->Spec();
     auto t = std::make_unique<Transfer>();
     t->request = request;
+    t->origin = std::move(origin);
     t->easy = TakeEasy();
     if (!t->easy) {
-        request->Complete(WebResponse{WebResult::ConnectionError, 0, {}, {}, "Cannot create a transfer", true});
+        ended.push_back({request, WebResponse{WebResult::ConnectionError, 0, {}, {}, "Cannot create a transfer", true}});
         return;
     }
     CURL* e = t->easy;
@@ -194,10 +351,21 @@ void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request) {
 
     CURLMcode added = curl_multi_add_handle(multi, e);
     if (added != CURLM_OK) {
-        request->Complete(WebResponse{WebResult::ConnectionError, 0, {}, {}, curl_multi_strerror(added), true});
+        ended.push_back({request, WebResponse{WebResult::ConnectionError, 0, {}, {}, curl_multi_strerror(added), true}});
         return;
     }
     active.emplace(e, std::move(t));
+}
+
+void CurlTransport::Impl::AbortNow(const std::shared_ptr<WebRequest>& request) {
+    for (auto it = active.begin(); it != active.end(); ++it) {
+        if (it->second->request != request) continue;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        active.erase(it);
+        curl_multi_remove_handle(multi, t->easy);
+        ended.push_back({t->request, WebResponse{WebResult::ConnectionError, 0, {}, {}, "Request aborted", true}});
+        return;
+    }
 }
 
 void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
@@ -227,44 +395,79 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
         if (t->errorBuffer[0]) response.error += std::string(": ") + t->errorBuffer;
         response.error += status == 0 ? " (before any HTTP status)" : " (after HTTP status " + std::to_string(status) + ")";
     }
+    // A whole answer on a kept-alive connection leaves that connection open and idle in the cache (after
+    // redirects, the one to the last address asked); any failure leaves the origin's state unknown.
+    const char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    std::string origin = effective ? OriginOf(effective) : t->origin;
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    if (code == CURLE_OK && version != CURL_HTTP_VERSION_1_0 && !AnswerClosesConnection(response)) {
+        OpenConnections& connections = open[origin];
+        connections.idle = std::min(connections.idle + 1, MAX_OPEN_PER_ORIGIN);
+        connections.usableUntil = Clock::now() + OPEN_FOR;
+    } else {
+        open.erase(origin);
+    }
     std::shared_ptr<WebRequest> request = t->request;
     Recycle(*t);
     t.reset();  // the transfer's state goes before the callback runs
-    request->Complete(std::move(response));
+    ended.push_back({std::move(request), std::move(response)});
 }
 
 void CurlTransport::Impl::Run() {
     std::vector<std::shared_ptr<WebRequest>> starting, aborting;
+    std::vector<Ended> completing;
+    epoll_event events[64];
+    int ready = 0;
     while (true) {
+        int timeoutMs = 0;
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (stop) return;
-            starting.swap(inbox);
-            aborting.swap(aborts);
-        }
-        for (auto& request : starting) Begin(request);
-        starting.clear();
-        for (auto& request : aborting) {
-            for (auto& [easy, transfer] : active) {
-                if (transfer->request != request) continue;
-                CURL* handle = easy;
-                std::unique_ptr<Transfer> t = std::move(transfer);
-                active.erase(handle);
-                curl_multi_remove_handle(multi, t->easy);
-                std::shared_ptr<WebRequest> r = t->request;
-                t.reset();
-                r->Complete(WebResponse{WebResult::ConnectionError, 0, {}, {}, "Request aborted", true});
-                break;
+            std::lock_guard<std::mutex> guard(multiLock);
+            {
+                std::lock_guard<std::mutex> inboxGuard(inboxLock);
+                if (stop) return;
+                starting.swap(inbox);
+                aborting.swap(aborts);
             }
-        }
-        aborting.clear();
+            for (auto& request : starting) {
+                std::string origin = OriginOf(request->Spec().url);
+                ClaimOpenConnection(origin);  // the transfer takes that connection, if one is open
+                Begin(request, std::move(origin));
+            }
+            for (auto& request : aborting) AbortNow(request);
+            int running = 0;
+            for (int i = 0; i < ready; ++i) {
+                if (events[i].data.fd == wakeFd) continue;
+                int mask = 0;
+                if (events[i].events & (EPOLLIN | EPOLLHUP)) mask |= CURL_CSELECT_IN;
+                if (events[i].events & EPOLLOUT) mask |= CURL_CSELECT_OUT;
+                if (events[i].events & EPOLLERR) mask |= CURL_CSELECT_ERR;
+                curl_multi_socket_action(multi, events[i].data.fd, mask, &running);
+            }
+            if (!starting.empty() || TimerDue()) RunTimers(running);
+            ReadFinished();
+            completing.swap(ended);
 
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-            if (msg->msg == CURLMSG_DONE) Finish(msg->easy_handle, msg->data.result);
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            const Clock::time_point now = Clock::now();
+            plannedWake = now + MAX_SLEEP;
+            if (timerDeadline && *timerDeadline < plannedWake) plannedWake = std::max(*timerDeadline, now);
+            // Rounded up: waking before the deadline would only go round the loop once more.
+            timeoutMs = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(plannedWake - now).count());
+        }
+        starting.clear();
+        aborting.clear();
+        for (Ended& done : completing) done.request->Complete(std::move(done.response));
+        completing.clear();
+
+        ready = ::epoll_wait(epollFd, events, 64, timeoutMs);
+        if (ready < 0) ready = 0;  // EINTR: go round again
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.fd != wakeFd) continue;
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+        }
     }
 }
 

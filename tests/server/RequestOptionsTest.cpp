@@ -67,4 +67,8 @@ TEST(RequestData, TableFormRoundTripAndQueueKeys) {
     broken.args = JsonTable{{"x", std::nanf("")}};
     EXPECT_EQ(Server::CreateQueueKey("http://h/users", broken), "");
     EXPECT_EQ(Server::UrlEncode("a b&c=d/é~"), "a+b%26c%3Dd%2F%C3%A9~");
+    // A GET's query: texts encoded as they are, null as "null", other values as their JSON text.
+    EXPECT_EQ(Server::SerializePayload(JsonTable{{"a b", "x&y"}, {"n", JsonValue()}, {"yes", true}, {"i", 5},
+                                                 {"t", JsonTable{{"k", 1}}}, {"empty", ""}}),
+              "a+b=x%26y&n=null&yes=true&i=5&t=%7B%22k%22%3A1%7D&empty=");
 }

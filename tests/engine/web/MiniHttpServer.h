@@ -48,6 +48,8 @@ public:
         for (auto& t : m_connections) t.join();
         ::close(m_listen);
     }
+    /// Connections accepted so far.
+    int Accepted() const { return m_accepted.load(); }
     /// "http://127.0.0.1:PORT".
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     /// A plain response with a body.
@@ -67,6 +69,7 @@ private:
             if (!Readable(m_listen, 20)) continue;
             int fd = ::accept(m_listen, nullptr, nullptr);
             if (fd < 0) continue;
+            ++m_accepted;
             m_connections.emplace_back([this, fd] {
                 Serve(fd);
                 ::close(fd);
@@ -117,6 +120,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
     std::thread m_thread;
     std::vector<std::thread> m_connections;  // touched by the accept thread only, joined after it
 };

@@ -2,8 +2,10 @@
 // transport.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/web/CompletionQueue.h"
 #include "engine/web/CurlTransport.h"
@@ -99,6 +101,66 @@ TEST(CurlTransport, ReusedHandlesCarryNothingFromTheRequestBefore) {
         EXPECT_EQ(request->Response().result, WebResult::Success) << step.body;
         EXPECT_EQ(request->Response().body, step.body);
     }
+}
+
+// Once a connection to the server is open, later requests go out on it from the sender's thread. They must
+// still complete on the network thread (never inside Send), keep their time-outs and aborts, and stay
+// correct when several threads send at once while the network thread is busy.
+TEST(CurlTransport, RequestsOnAnOpenConnection) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    const std::thread::id sender = std::this_thread::get_id();
+    std::atomic<int> onSenderThread{0};
+    auto send = [&](const std::shared_ptr<WebRequest>& request) {
+        request->Send(transport, [&](const auto&) {
+            if (std::this_thread::get_id() == sender) ++onSenderThread;
+        });
+    };
+    for (int i = 0; i < 6; ++i) {
+        auto request = WebRequest::Get(server.Url() + "/n" + std::to_string(i));
+        send(request);
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(request->Response().body, "GET /n" + std::to_string(i) + "  ");
+    }
+    EXPECT_EQ(server.Accepted(), 1);  // one connection carried them all
+
+    WebRequestSpec slow;
+    slow.url = server.Url() + "/hang";
+    slow.timeoutSeconds = 0.2f;
+    auto timedOut = WebRequest::Create(slow);
+    send(timedOut);
+    ASSERT_TRUE(WaitDone(timedOut));
+    EXPECT_EQ(timedOut->Response().result, WebResult::ConnectionError);
+    EXPECT_NE(timedOut->Response().error.find("before any HTTP status"), std::string::npos);
+
+    auto warm = WebRequest::Get(server.Url() + "/again");
+    send(warm);
+    ASSERT_TRUE(WaitDone(warm));
+    auto aborted = WebRequest::Get(server.Url() + "/hang");
+    send(aborted);
+    aborted->Abort();
+    ASSERT_TRUE(WaitDone(aborted));
+    EXPECT_EQ(aborted->Response().error, "Request aborted");
+
+    // Two senders at once, each request waited for in turn, so most find an open connection.
+    std::vector<std::shared_ptr<WebRequest>> all[2];
+    auto sendMany = [&](int who) {
+        for (int i = 0; i < 25; ++i) {
+            auto request = WebRequest::Get(server.Url() + "/t" + std::to_string(who) + "-" + std::to_string(i));
+            request->Send(transport);
+            all[who].push_back(request);
+            WaitDone(request);
+        }
+    };
+    std::thread other(sendMany, 1);
+    sendMany(0);
+    other.join();
+    for (int who = 0; who < 2; ++who)
+        for (int i = 0; i < 25; ++i) {
+            ASSERT_TRUE(all[who][i]->IsDone());
+            EXPECT_EQ(all[who][i]->Response().body, "GET /t" + std::to_string(who) + "-" + std::to_string(i) + "  ");
+        }
+    EXPECT_EQ(onSenderThread, 0);
 }
 
 TEST(CompletionQueue, WaitForItemsSleepsUntilAPushOrTheTimeOut) {
