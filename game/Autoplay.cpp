@@ -164,13 +164,14 @@ private:
         Engine::WeakRef<PopUpOfflineEarnings> offline;      // first one found, or empty
         Engine::WeakRef<ZDGDPR::UI::PopUpGDPR> consent;     // first one found, or empty
         Engine::WeakRef<ZDRating::UI::RatePopUp> rating;    // first one found, or empty
+        Engine::WeakRef<ZDCrossPromotion::UI::CrossPromotionInterstitialPopup> promotion;  // first one found, or empty
         std::vector<Engine::WeakRef<ZDCore::PopUpBase>> all;  // in the world's order
     };
 
     void RefreshPopups() {
         auto gone = [](const auto& ref) { return ref.IsAlive() && !StillFindable(ref.Get()); };
         bool stale = m_popups.stale || gone(m_popups.destroyed) || gone(m_popups.offline) || gone(m_popups.consent) ||
-                     gone(m_popups.rating);
+                     gone(m_popups.rating) || gone(m_popups.promotion);
         for (const auto& popup : m_popups.all) stale = stale || !StillFindable(popup.Get());
         if (!stale) return;
         m_popups.stale = false;
@@ -178,6 +179,7 @@ private:
         m_popups.offline = Engine::FindObjectOfType<PopUpOfflineEarnings>();
         m_popups.consent = Engine::FindObjectOfType<ZDGDPR::UI::PopUpGDPR>();
         m_popups.rating = Engine::FindObjectOfType<ZDRating::UI::RatePopUp>();
+        m_popups.promotion = Engine::FindObjectOfType<ZDCrossPromotion::UI::CrossPromotionInterstitialPopup>();
         m_popups.all.clear();
         for (ZDCore::PopUpBase* popup : Engine::FindObjectsOfType<ZDCore::PopUpBase>()) m_popups.all.emplace_back(popup);
     }
@@ -233,7 +235,7 @@ private:
     /// A promotion popup covers the game like an interstitial: watch its video to the end, wait for its close
     /// button, then close it and say what played. True while one is up.
     bool HandlePromotion() {
-        auto* promo = Engine::FindObjectOfType<ZDCrossPromotion::UI::CrossPromotionInterstitialPopup>();
+        auto* promo = m_popups.promotion.Get();
         if (promo == nullptr) return false;
         if (promo->IsClosing()) return true;
         const ZDCrossPromotion::UI::CrossPromotion* player = promo->Player();

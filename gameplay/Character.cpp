@@ -96,8 +96,20 @@ void Character::OnCollisionEnter(const Engine::Collision& collision) {
         if (Engine::Collider* c = collider()) c->SetEnabled(false);
         if (Engine::GameObject* old = m_ragDoll.Get()) Engine::Destroy(old);
         m_ragDoll = Engine::Instantiate(Engine::Resources::Load(m_ragdollTemplate), b->position(), b->rotation());
+        m_holdBody = true;
     }
     Droppable::OnCollisionEnter(collision);
+}
+
+void Character::Update() {
+    // The ragdoll stands in for the figure now. The figure's body, hidden and without its collider, touches
+    // nothing: left loose it would fall for ever, solved every step, until the restart. Once this frame's
+    // contacts are all delivered it is held where it landed; the action replay and the restart move it on.
+    if (m_holdBody) {
+        m_holdBody = false;
+        if (Engine::Rigidbody* b = body()) b->SetIsKinematic(true);
+    }
+    Droppable::Update();
 }
 
 void Character::SetStarted() {

@@ -8,7 +8,8 @@
 //    whistles; raises GameStarted (the second of a normal drop, the only one of a finisher drop). With the
 //    player off, that second GameStarted plays no animation.
 //  - First contact while falling: the figure is hidden, its collider switched off and the ragdoll template
-//    created at the body; then the plain droppable's contact steps.
+//    created at the body; then the plain droppable's contact steps. At the next update (every contact of the
+//    step delivered) the body, which now touches nothing, is held still where it landed (kinematic).
 //  - RestartedGame: back on the crane at the start position recorded at CameraLerpedUp, waiting, idle.
 //  - ActionReplayFinished: the character stays. Destroyed (replaced by the game manager): its ragdoll goes too.
 // Animation names by the current droppable record's size: 0 "Idle"/"Dropanim"/"Elbow", 1 "Idle_2"/...,
@@ -68,6 +69,8 @@ public:
     void OnCollisionEnter(const Engine::Collision& collision) override;
     /// The plain droppable's steps; an earlier ragdoll goes and the figure comes back.
     void SetStarted() override;
+    /// Holds the body after a ragdoll swap, then the plain droppable's fall.
+    void Update() override;
 
 protected:
     /// Plays the drop animation (no sound, no fall yet).
@@ -87,4 +90,5 @@ private:
     std::string m_ragdollTemplate;
     Engine::WeakRef<Engine::GameObject> m_ragDoll;
     Engine::Vector3 m_startPos;
+    bool m_holdBody = false;  // a ragdoll took the figure's place: hold the body at the next update
 };

@@ -56,11 +56,12 @@ void GameManager::ReplaceDroppable() {
 }
 
 void GameManager::OnGameStarted() {
-    // The release raises GameStarted a second time within the same drop; the drop is counted once.
-    if (!m_dropInProgress) {
-        m_dropInProgress = true;
-        Zandor::IncrementAndSetInt(BucketGameplay::NUM_DROPS, {}, 1);
-    }
+    // The release raises GameStarted a second time within the same drop; the drop is counted and saved once
+    // (the managers' own GameStarted steps run before this one, so the save holds them too). The hit saves
+    // again a moment later.
+    if (m_dropInProgress) return;
+    m_dropInProgress = true;
+    Zandor::IncrementAndSetInt(BucketGameplay::NUM_DROPS, {}, 1);
     Zandor::Save();
 }
 

@@ -7,8 +7,8 @@
 //  - Once before its first frame: the droppable container creates the current droppable, then the
 //    smashable container the current object (records from the object manager); the "Environment" scene
 //    starts loading additively (nothing waits for it).
-//  - GameStarted: counts the drop in "num_drops" (once per drop: the release's second GameStarted is not a
-//    new drop) and saves. SmashableHit: remembers whether the object was destroyed. RestartedGame: after a
+//  - GameStarted: counts the drop in "num_drops" and saves, once per drop (the release's second GameStarted
+//    is not a new drop and writes nothing). SmashableHit: remembers whether the object was destroyed. RestartedGame: after a
 //    destroying hit rebuilds object and droppable, otherwise only the droppable. DroppableUpgraded: a fresh
 //    droppable from the new template.
 // Main thread.

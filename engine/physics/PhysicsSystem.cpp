@@ -405,13 +405,11 @@ void PhysicsSystem::SyncTransformsIn() {
 }
 
 void PhysicsSystem::WriteTransformsOut() {
-    for (size_t i = 0; i < m_bodyOrder.size(); ++i) {
-        Rigidbody* rb = m_bodyOrder[i];
-        if (!rb->m_bodyId || m_world.MotionOf(rb->m_bodyId) != PhysicsMotion::Dynamic) continue;
-        if (!m_awakeBefore[i] && m_world.IsSleeping(rb->m_bodyId)) continue;
-        const btTransform pose = m_world.Pose(rb->m_bodyId);
+    btTransform pose;
+    for (Rigidbody* rb : m_bodyOrder) {
+        if (!rb->m_bodyId || !m_world.PoseIfMoved(rb->m_bodyId, pose)) continue;
         Transform& t = rb->transform();
-        t.SetPositionAndRotation(FromBt(pose.getOrigin()), Quaternion::Normalize(FromBt(pose.getRotation())));
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));  // normalised there
         t.ClearChanged();
     }
 }
@@ -420,9 +418,6 @@ void PhysicsSystem::FixedStep(float dt) {
     Flush();
     if (m_jointsDirty) BuildJoints();
     SyncTransformsIn();
-    m_awakeBefore.resize(m_bodyOrder.size());
-    for (size_t i = 0; i < m_bodyOrder.size(); ++i)
-        m_awakeBefore[i] = m_bodyOrder[i]->m_bodyId && !m_world.IsSleeping(m_bodyOrder[i]->m_bodyId);
     m_world.Step(dt);
     WriteTransformsOut();
     BufferEvents();

@@ -120,7 +120,6 @@ private:
     std::vector<Rigidbody*> m_bodyOrder;   // bodies in the world, parents first
     std::unordered_map<PhysicsId, Entry> m_entries;
     std::unordered_map<uint64_t, std::pair<Side, Side>> m_pairSides;  // touching pairs: who the enter named
-    std::vector<char> m_awakeBefore;       // per m_bodyOrder entry, sampled before the step
     std::vector<Pending> m_pending;
     std::vector<Pending> m_dispatching;
     std::vector<Component*> m_receivers;

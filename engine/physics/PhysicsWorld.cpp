@@ -2,7 +2,10 @@
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 #include <LinearMath/btTransformUtil.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cassert>
@@ -21,6 +24,7 @@ struct PhysicsWorld::Object {
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> children;
     btTransform com = btTransform::getIdentity();  // body frame relative to the object's origin
+    btTransform comInverse = btTransform::getIdentity();  // the object's origin relative to the body frame
     btVector3 unitInertia{0.1f, 0.1f, 0.1f};       // principal inertia for a mass of 1 kg
     float mass = 1.0f;
     float drag = 0.0f;
@@ -36,6 +40,7 @@ struct PhysicsWorld::Object {
     btVector3 preLinear{0, 0, 0};
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
+    bool awakeBefore = true;  // awake when the last step began (a new body counts as awake)
 
     btRigidBody* Body() const { return trigger || motion == PhysicsMotion::Static ? nullptr : static_cast<btRigidBody*>(co.get()); }
 };
@@ -195,6 +200,113 @@ constexpr float LOST_DEPTH = -50.0f;         // metres: a solid body below this 
 constexpr float REST_TIME = 0.5f;            // seconds a body must stay slow before it sleeps
 
 
+// The solver's inner loop: one constraint row (a joint axis, a contact, its friction) updated from the two
+// bodies' velocity changes so far. Bullet as packaged here solves rows with its scalar reference code only
+// (its SIMD rows are not built in, and its iteration calls the scalar code directly); these are the same
+// updates on four-float lanes: the same equations, summed in another order. Bullet's vectors are not 16-byte
+// aligned in this build (unaligned loads), and lane 3 of the bodies' velocity changes is left as it is.
+const __m128 XYZ_MASK = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+
+inline __m128 Lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+inline float SumXyz(__m128 v) {
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_movehl_ps(v, v);
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(v, y), z));  // (x + y) + z
+}
+
+// J·Δv of one side of the row: normal · Δlinear + (r × normal) · Δangular.
+inline float RowVelocity(const btVector3& normal, const btVector3& angular, const btSolverBody& body) {
+    const __m128 lin = _mm_mul_ps(Lanes(normal), Lanes(body.m_deltaLinearVelocity));
+    const __m128 ang = _mm_mul_ps(Lanes(angular), Lanes(body.m_deltaAngularVelocity));
+    return SumXyz(_mm_add_ps(lin, ang));
+}
+
+// btSolverBody::internalApplyImpulse(normal × inverse mass, angular, impulse).
+inline void ApplyRowImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angular, float impulse) {
+    if (!body.m_originalBody) return;
+    const __m128 k = _mm_set1_ps(impulse);
+    const __m128 lin = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(Lanes(normal), Lanes(body.m_invMass)), k), Lanes(body.m_linearFactor));
+    const __m128 ang = _mm_mul_ps(Lanes(angular), _mm_mul_ps(k, Lanes(body.m_angularFactor)));
+    _mm_storeu_ps(body.m_deltaLinearVelocity.m_floats,
+                 _mm_add_ps(Lanes(body.m_deltaLinearVelocity), _mm_and_ps(lin, XYZ_MASK)));
+    _mm_storeu_ps(body.m_deltaAngularVelocity.m_floats,
+                 _mm_add_ps(Lanes(body.m_deltaAngularVelocity), _mm_and_ps(ang, XYZ_MASK)));
+}
+
+template <bool UPPER>
+btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+    btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+    delta -= RowVelocity(c.m_contactNormal1, c.m_relpos1CrossNormal, a) * c.m_jacDiagABInv;
+    delta -= RowVelocity(c.m_contactNormal2, c.m_relpos2CrossNormal, b) * c.m_jacDiagABInv;
+    const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
+    if (sum < c.m_lowerLimit) {
+        delta = c.m_lowerLimit - c.m_appliedImpulse;
+        c.m_appliedImpulse = c.m_lowerLimit;
+    } else if (UPPER && sum > c.m_upperLimit) {
+        delta = c.m_upperLimit - c.m_appliedImpulse;
+        c.m_appliedImpulse = c.m_upperLimit;
+    } else {
+        c.m_appliedImpulse = sum;
+    }
+    ApplyRowImpulse(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+    ApplyRowImpulse(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+    return delta * (1. / c.m_jacDiagABInv);
+}
+
+// Bullet's sequential-impulse solver with the rows solved by SolveRow. One iteration, in Bullet's order:
+// joint rows (each for its own number of iterations), then for the world's iterations the obsolete-style
+// constraints, the contacts, their friction bounded by the contact's impulse, and the rolling friction.
+// Written after Bullet's own: with Bullet's scalar rows in SolveRow's place it gives Bullet's results bit for bit.
+class Solver final : public btSequentialImpulseConstraintSolver {
+public:
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                  int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
+        // Only Bullet's default order is written out here; the world never asks for the others.
+        if (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS))
+            return btSequentialImpulseConstraintSolver::solveSingleIteration(iteration, bodies, numBodies, manifolds, numManifolds,
+                                                                             constraints, numConstraints, info, debugDrawer);
+        btScalar residual = 0.f;
+        auto track = [&residual](btScalar r) { residual = btMax(residual, r * r); };
+        for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); ++j) {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+            if (iteration < c.m_overrideNumSolverIterations)
+                track(SolveRow<true>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c));
+        }
+        if (iteration >= info.m_numIterations) return residual;
+        for (int j = 0; j < numConstraints; ++j) {
+            if (!constraints[j]->isEnabled()) continue;
+            const int a = getOrInitSolverBody(constraints[j]->getRigidBodyA(), info.m_timeStep);
+            const int b = getOrInitSolverBody(constraints[j]->getRigidBodyB(), info.m_timeStep);
+            constraints[j]->solveConstraintObsolete(m_tmpSolverBodyPool[a], m_tmpSolverBodyPool[b], info.m_timeStep);
+        }
+        for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j) {
+            const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+            track(SolveRow<false>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c));
+        }
+        for (int j = 0; j < m_tmpSolverContactFrictionConstraintPool.size(); ++j) {
+            btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            c.m_lowerLimit = -(c.m_friction * total);
+            c.m_upperLimit = c.m_friction * total;
+            track(SolveRow<true>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c));
+        }
+        for (int j = 0; j < m_tmpSolverContactRollingFrictionConstraintPool.size(); ++j) {
+            btSolverConstraint& c = m_tmpSolverContactRollingFrictionConstraintPool[j];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (!(total > btScalar(0))) continue;
+            btScalar magnitude = c.m_friction * total;
+            if (magnitude > c.m_friction) magnitude = c.m_friction;
+            c.m_lowerLimit = -magnitude;
+            c.m_upperLimit = magnitude;
+            track(SolveRow<true>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c));
+        }
+        return residual;
+    }
+};
+
 // Bullet's pools hold 4096 manifolds and 4096 pair algorithms, several megabytes cleared at start-up; a
 // game scene touches a few dozen pairs at once. Past the pool Bullet allocates, so nothing breaks.
 btDefaultCollisionConstructionInfo PoolSizes() {
@@ -210,7 +322,7 @@ PhysicsWorld::PhysicsWorld()
     : m_config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       m_dispatcher(std::make_unique<btCollisionDispatcher>(m_config.get())),
       m_broadphase(std::make_unique<btDbvtBroadphase>()),
-      m_solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      m_solver(std::make_unique<Solver>()),
       m_world(std::make_unique<RagdollFriendlyWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_config.get())),
       m_filter(std::make_unique<Filter>()) {
@@ -256,6 +368,10 @@ bool PhysicsWorld::ShouldPair(const Object& a, const Object& b) const {
 }
 
 void PhysicsWorld::BuildShape(Object& o, const std::vector<PhysicsShapeDesc>& shapes) {
+    struct KeepInverse {  // whichever way the shape is built, the inverse follows the frame
+        Object& o;
+        ~KeepInverse() { o.comInverse = o.com.inverse(); }
+    } keep{o};
     o.children.clear();
     o.com = btTransform::getIdentity();
     o.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
@@ -543,12 +659,12 @@ void PhysicsWorld::SetUseGravity(PhysicsId id, bool useGravity) {
 btTransform PhysicsWorld::Pose(PhysicsId id) const {
     Object* o = Find(id);
     if (!o) return btTransform::getIdentity();
-    return o->co->getWorldTransform() * o->com.inverse();
+    return o->co->getWorldTransform() * o->comInverse;
 }
 
 void PhysicsWorld::PlaceTriggers(const Object& owner) {
     if (owner.riders.empty()) return;
-    btTransform base = owner.co->getWorldTransform() * owner.com.inverse();
+    btTransform base = owner.co->getWorldTransform() * owner.comInverse;
     for (PhysicsId r : owner.riders) {
         Object* t = Find(r);
         t->co->setWorldTransform(base * t->com);
@@ -585,6 +701,14 @@ void PhysicsWorld::MoveKinematic(PhysicsId id, const btTransform& pose) {
     o->co->setWorldTransform(pose * o->com);
     m_world->updateSingleAabb(o->co.get());
     PlaceTriggers(*o);
+}
+
+bool PhysicsWorld::PoseIfMoved(PhysicsId id, btTransform& pose) const {
+    Object* o = Find(id);
+    if (!o || o->trigger || o->motion != PhysicsMotion::Dynamic) return false;
+    if (!o->awakeBefore && o->co->getActivationState() == ISLAND_SLEEPING) return false;
+    pose = o->co->getWorldTransform() * o->comInverse;
+    return true;
 }
 
 btVector3 PhysicsWorld::LinearVelocity(PhysicsId id) const {
@@ -737,6 +861,7 @@ void PhysicsWorld::Step(float dt) {
         auto* rb = o->Body();
         if (!rb) continue;
         o->preCom = rb->getWorldTransform().getOrigin();
+        o->awakeBefore = rb->isActive();
         if (o->motion == PhysicsMotion::Kinematic) {
             btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
                                                o->preLinear, o->preAngular);

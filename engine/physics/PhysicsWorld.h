@@ -10,7 +10,8 @@
 //      (separation <= 0) and stays touching while Bullet keeps contact points for it (up to about 2 cm
 //      apart), so resting contacts do not flicker. A pair whose object is removed leaves silently.
 //
-// Solver settings: Bullet's order and its 10 iterations; joint rows get 20 only in a step where a fast
+// Solver settings: Bullet's order and its 10 iterations (each row solved on four-float lanes, which the
+// packaged Bullet does not build); joint rows get 20 only in a step where a fast
 // jointed body touches something (a ragdoll landing), and correct their stretch within a step. Fast bodies use per-body continuous collision (a swept sphere inside the shape)
 // instead of splitting the world's step: a free body is stopped at its first hit, a jointed body (a ragdoll
 // limb) is stopped by the predictive contacts the same sweep makes, solved together with its joints, so a
@@ -140,6 +141,10 @@ public:
 
     /// The object's origin pose (for a body: derived from its centre of mass).
     btTransform Pose(PhysicsId id) const;
+    /// For a dynamic body the last step may have moved (awake when it began or when it ended): its origin
+    /// pose in `pose`, and true. False, `pose` untouched, for a body that slept through it and for any
+    /// other object.
+    bool PoseIfMoved(PhysicsId id, btTransform& pose) const;
     /// Puts the object at `pose` with no implied motion (a kinematic body gets zero velocity).
     void Teleport(PhysicsId id, const btTransform& pose);
     /// Kinematic only: moves to `pose` during the next step; the body gets the velocity that covers the move.

@@ -77,7 +77,8 @@ TEST_F(DropTest, ReleaseFallHitAndRagdoll) {
 
     ASSERT_LE(FramesUntil([&] { return !log.hits.empty(); }, 240), 240);
     // It landed on the crate's top (1.6 m), not deep inside it.
-    EXPECT_GT(body->position().y, 1.f);
+    const float landedY = body->position().y;
+    EXPECT_GT(landedY, 1.f);
     Frames(30);
     ASSERT_EQ(log.Count("SmashableHit"), 1);
     EXPECT_FALSE(log.hits[0].destroyed);
@@ -87,10 +88,12 @@ TEST_F(DropTest, ReleaseFallHitAndRagdoll) {
     EXPECT_EQ(log.hits[0].storedHealth, 25);
     EXPECT_EQ(log.Count("SmashableHitAgain"), 0);
 
-    // The character became a ragdoll: figure hidden, body loose, a kicked ragdoll in its place.
+    // The character became a ragdoll: figure hidden, a kicked ragdoll in its place, and the body (which no
+    // longer touches anything) held where it landed instead of falling through the world.
     ASSERT_NE(character->GetRagdoll(), nullptr);
     EXPECT_NE(character->GetRagdoll()->GetComponent<Floop>(), nullptr);
-    EXPECT_FALSE(body->isKinematic());
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_NEAR(body->position().y, landedY, 0.1f);
     EXPECT_FALSE(character->IsStarted());
     EXPECT_FALSE(character->gameObject().transform().Find("Figure")->gameObject().activeSelf());
     EXPECT_FALSE(smashable->IsObliterated());
