@@ -144,14 +144,20 @@ TEST_F(CrossPromotionAgainstServer, TheBootAmbientAndBannerPromotionsInTheOffscr
     ASSERT_TRUE(nimbo.Start({}, {}, false)) << nimbo.LastLog();
     // A first run registers the player, receives the list and downloads the video; the list then comes from
     // the backend client's cache at the next launch's first frame.
-    ASSERT_EQ(Play(1).exitCode, 0);
+    // A run on a busy machine can end its one drop before the download has finished: it then goes on at the
+    // next launch, so the run is repeated (a few times at most) until the video is in the cache.
+    const std::string url = nimbo.BaseUrl() + "content/promo_drop.mp4";
+    const std::string cached = data + "/crossPromoCachedVideo" + ZDCore::Utils::Encryption::CalculateMD5Hash(url) + ".mp4";
+    for (int run = 0; run < 4 && !fs::exists(cached); ++run) ASSERT_EQ(Play(1).exitCode, 0);
+    ASSERT_TRUE(fs::exists(cached)) << "the promotion's video was never downloaded";
     BonkTest::TempFolder shotDir, bannerDir;
     fs::copy(data, bannerDir.Path() / "data", fs::copy_options::recursive);
     fs::rename(data, shotDir.Path() / "data");
     const BonkTest::Picture shot = BonkTest::ShootGame(shotDir, "--seed 1 --window --autoplay 5 --frames 75 --country US --server-url " + nimbo.BaseUrl());
     ASSERT_TRUE(shot.rgb) << "no screenshot written";
     // The sample clip's colour bars inside the popup's 16:9 frame, the game dimmed below it.
-    EXPECT_GT(shot.Share(0.40, 0.40, 0.48, 0.55, PureBlue), 0.8) << "the blue bar";
+    EXPECT_GT(shot.Share(0.40, 0.40, 0.48, 0.55, PureBlue), 0.8) << "the blue bar; the run said:\n"
+                                                                  << ReadFile((shotDir.Path() / "run.log").string());
     EXPECT_GT(shot.Share(0.51, 0.40, 0.60, 0.55, PureYellow), 0.8) << "the yellow bar";
     EXPECT_GT(shot.Share(0.0, 0.75, 1.0, 0.95, Dimmed), 0.9) << "the game behind the popup";
     // The start screen's ambient promotion plays the same clip in its container at the top left.
