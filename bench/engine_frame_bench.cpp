@@ -107,11 +107,7 @@ void BM_MainSceneIdle(benchmark::State& state) {
     Engine::Random::Seed(1);
     {
         Engine::App app;
-        Engine::PhysicsSystem::Install(app);
-        const Engine::UISystems ui = Engine::InstallUISystems(app);
-        Engine::InstallRenderer(app, ui.input, false, false);
-        RegisterGameContent();
-        Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+        StartHeadlessGame(app);
         // Start-up, the start screen's intro and the first backend round (its answers come back over the
         // first seconds) are over after half a minute of game time.
         for (int i = 0; i < 1800; ++i) app.Frame(1.f / 60.f);

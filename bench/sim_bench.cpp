@@ -41,11 +41,7 @@ void HundredDrops(benchmark::State& state) {
         Engine::Preferences::ResetForTests(data.Path().string());
         Engine::Random::Seed(1);
         auto app = std::make_unique<Engine::App>();
-        Engine::PhysicsSystem::Install(*app);
-        const Engine::UISystems ui = Engine::InstallUISystems(*app);
-        Engine::InstallRenderer(*app, ui.input, false, false);
-        RegisterGameContent();
-        Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+        StartHeadlessGame(*app);
         std::FILE* sink = std::fopen("/dev/null", "w");
         uint64_t steps = Engine::Physics::Stats().steps;
         const int framesBefore = Engine::Time::frameCount();

@@ -128,11 +128,7 @@ namespace {
 // Builds the game as main() does, lets the bot play `drops` drops checking after every frame, and quits.
 void Play(int drops, int (&levels)[3], std::string_view input) {
     auto app = std::make_unique<Engine::App>();
-    Engine::PhysicsSystem::Install(*app);
-    const Engine::UISystems ui = Engine::InstallUISystems(*app);
-    Engine::InstallRenderer(*app, ui.input, false, false);
-    RegisterGameContent();
-    Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+    StartHeadlessGame(*app);
 
     static const bool show = std::getenv("FUZZ_SHOW_DROPS") != nullptr;  // the bot's lines (reproducing a finding)
     std::FILE* sink = show ? stderr : std::fopen("/dev/null", "w");

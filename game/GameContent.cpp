@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/ui/UISystem.h"
 #include "game/GameContentParts.h"
 #include "game/screens/GameScreens.h"
 
@@ -30,3 +34,11 @@ std::vector<std::string> TemplatePaths() {
 }
 
 }  // namespace GameContent
+
+void StartHeadlessGame(Engine::App& app) {
+    Engine::PhysicsSystem::Install(app);
+    const Engine::UISystems ui = Engine::InstallUISystems(app);
+    Engine::InstallRenderer(app, ui.input, false, false);
+    RegisterGameContent();
+    Engine::SceneManager::LoadScene(GameContent::MAIN_SCENE);
+}

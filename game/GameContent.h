@@ -20,6 +20,12 @@
 /// Registers every scene and template of the game.
 void RegisterGameContent();
 
+namespace Engine { class App; }
+/// The headless game as main() builds it, without its audio output: physics, the UI systems and the null
+/// renderer installed on `app`, the content registered and the main scene loaded. Benchmarks and fuzz
+/// targets start from here.
+void StartHeadlessGame(Engine::App& app);
+
 namespace GameContent {
 
 /// The first scene.
