@@ -95,14 +95,17 @@ std::string OriginOf(std::string_view url) {
     return origin;
 }
 
+// True when `text` begins with `lowerPrefix`, letters compared without case.
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerPrefix[i]) return false;
+    return true;
+}
+
 bool AnswerClosesConnection(const WebResponse& response) {
-    for (const auto& [name, value] : response.headers) {
-        if (name.size() != 10 || value.size() < 5) continue;
-        std::string n = name, v = value.substr(0, 5);
-        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (n == "connection" && v == "close") return true;
-    }
+    for (const auto& [name, value] : response.headers)
+        if (name.size() == 10 && StartsWithNoCase(name, "connection") && StartsWithNoCase(value, "close")) return true;
     return false;
 }
 
