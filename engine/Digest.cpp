@@ -1,7 +1,12 @@
 #include "engine/Digest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Engine::detail {
 namespace {
@@ -40,9 +45,8 @@ constexpr uint32_t MD5_K[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 constexpr int MD5_SHIFT[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-}  // namespace
-
-void Sha256State::Compress(const unsigned char* block) {
+// The portable rounds.
+void CompressPortable(uint32_t* h, const unsigned char* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i) w[i] = LoadBig(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
@@ -58,6 +62,74 @@ void Sha256State::Compress(const unsigned char* block) {
         d = c, c = b, b = a, a = t1 + t2;
     }
     h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
+}
+
+#if defined(__x86_64__)
+// The same rounds on the processor's SHA extensions: four rounds per pair of instructions. The state is kept
+// as ABEF and CDGH, the order the instructions want.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressShaExtensions(uint32_t* h, const unsigned char* block) {
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
+    __m128i efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4));
+    abcd = _mm_shuffle_epi32(abcd, 0xB1);                   // CDAB
+    efgh = _mm_shuffle_epi32(efgh, 0x1B);                   // EFGH
+    __m128i state0 = _mm_alignr_epi8(abcd, efgh, 8);        // ABEF
+    __m128i state1 = _mm_blend_epi16(efgh, abcd, 0xF0);     // CDGH
+    const __m128i save0 = state0, save1 = state1;
+
+    __m128i w[4];
+    for (int i = 0; i < 16; ++i) {
+        __m128i& wi = w[i % 4];
+        if (i < 4) {
+            wi = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), byteSwap);
+        } else {
+            // W[t] = W[t-16] + s0(W[t-15]) + W[t-7] + s1(W[t-2]), four at a time.
+            __m128i next = _mm_sha256msg1_epu32(w[i % 4], w[(i + 1) % 4]);
+            next = _mm_add_epi32(next, _mm_alignr_epi8(w[(i + 3) % 4], w[(i + 2) % 4], 4));
+            wi = _mm_sha256msg2_epu32(next, w[(i + 3) % 4]);
+        }
+        __m128i message = _mm_add_epi32(wi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(SHA256_K + 4 * i)));
+        state1 = _mm_sha256rnds2_epu32(state1, state0, message);
+        message = _mm_shuffle_epi32(message, 0x0E);
+        state0 = _mm_sha256rnds2_epu32(state0, state1, message);
+    }
+    state0 = _mm_add_epi32(state0, save0);
+    state1 = _mm_add_epi32(state1, save1);
+
+    const __m128i feba = _mm_shuffle_epi32(state0, 0x1B);
+    state1 = _mm_shuffle_epi32(state1, 0xB1);               // DCHG
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_blend_epi16(feba, state1, 0xF0));      // ABCD
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_alignr_epi8(state1, feba, 8));     // EFGH
+}
+#endif
+
+using CompressFn = void (*)(uint32_t*, const unsigned char*);
+
+CompressFn DetectCompress() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3"))
+        return &CompressShaExtensions;
+#endif
+    return &CompressPortable;
+}
+
+std::atomic<CompressFn> g_compress{nullptr};
+
+}  // namespace
+
+void Sha256State::Compress(const unsigned char* block) {
+    CompressFn compress = g_compress.load(std::memory_order_relaxed);
+    if (compress == nullptr) {
+        compress = DetectCompress();
+        g_compress.store(compress, std::memory_order_relaxed);
+    }
+    compress(h, block);
+}
+
+bool Sha256HardwareRounds(bool use) {
+    const CompressFn detected = DetectCompress();
+    g_compress.store(use ? detected : &CompressPortable, std::memory_order_relaxed);
+    return use && detected != &CompressPortable;
 }
 
 Sha256State::Digest Sha256State::Output() const {

@@ -2,7 +2,8 @@
 // SHA-256 (FIPS 180-4) and MD5 (RFC 1321), computed here rather than through a crypto library: the device
 // identifier and the kit's signatures and fingerprints are needed from the first frame on, and loading and
 // configuring a general crypto library for a few digests would cost every start several milliseconds.
-// Neither branches on nor indexes by the data, so their timing does not depend on it. Feed bytes with
+// Neither branches on nor indexes by the data, so their timing does not depend on it. SHA-256 uses the
+// processor's SHA extensions when it has them. Feed bytes with
 // Update (any number of calls), then take the digest once with Finish.
 // Ownership: plain values. One thread at a time per object.
 #include <array>
@@ -50,6 +51,11 @@ struct Md5State {
     void Compress(const unsigned char* block);
     Digest Output() const;
 };
+
+/// SHA-256 runs on the processor's SHA extensions where it has them (x86-64), else on the portable rounds.
+/// false keeps it on the portable rounds for the process, true goes back to the default; answers whether
+/// the extensions are in use after the call. Both give the same digests: this exists to check that.
+bool Sha256HardwareRounds(bool use);
 
 extern template class BlockDigest<Sha256State>;
 extern template class BlockDigest<Md5State>;

@@ -7,6 +7,7 @@
 #include "core/Base64.h"
 #include "core/Cipher.h"
 #include "core/Crypto.h"
+#include "engine/Digest.h"
 #include "core/TimeUtils.h"
 #include "engine/Clock.h"
 
@@ -26,8 +27,12 @@ TEST(Crypto, HmacAndMd5MatchOpenSslCommandLine) {
 }
 
 // The digests are the kit's own: byte for byte what OpenSSL gives, for keys and messages around the 64-byte
-// block and the 56-byte padding boundary (where the length moves to a block of its own).
+// block and the 56-byte padding boundary (where the length moves to a block of its own), on the processor's
+// SHA extensions (where it has them) and on the portable rounds.
 TEST(Crypto, HmacAndMd5AgreeWithOpenSslAcrossBlockBoundaries) {
+  for (const bool hardware : {true, false}) {
+    const bool inUse = Engine::detail::Sha256HardwareRounds(hardware);
+    SCOPED_TRACE(inUse ? "SHA extensions" : "portable rounds");
     std::mt19937 random(7);
     auto bytes = [&](size_t n) {
         std::string s(n, '\0');
@@ -56,6 +61,8 @@ TEST(Crypto, HmacAndMd5AgreeWithOpenSslAcrossBlockBoundaries) {
         for (unsigned int i = 0; i < length; ++i) std::snprintf(hex + 2 * i, 3, "%02X", digest[i]);
         EXPECT_EQ(Encryption::CalculateMD5Hash(text), std::string(hex, 2 * length)) << "message " << size;
     }
+  }
+  Engine::detail::Sha256HardwareRounds(true);
 }
 
 // The cipher (the crypto module's AES-256-GCM) against a published vector; any altered byte is refused.
