@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -107,8 +108,10 @@ using CompressFn = void (*)(uint32_t*, const unsigned char*);
 
 CompressFn DetectCompress() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3"))
-        return &CompressShaExtensions;
+    // SSSE3 and SSE4.1: leaf 1, ECX bits 9 and 19; the SHA extensions: leaf 7, EBX bit 29.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool vector = __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9)) != 0 && (c & (1u << 19)) != 0;
+    if (vector && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0) return &CompressShaExtensions;
 #endif
     return &CompressPortable;
 }
