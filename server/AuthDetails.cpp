@@ -72,6 +72,20 @@ void AuthDetails::LoadFromPlayerPreferences() {
     freezeRequests = Preferences::GetInt("freezeRequests", 0) == 1;
 }
 
+const std::string& AuthDetails::CreationKey() {
+    if (!m_sealedCreationKey.empty()) {
+        // A key set meanwhile (registration) wins over the stored one.
+        if (authCreationKey.empty()) {
+            authCreationKey = OpenCreationKey(m_sealedCreationKey);
+            if (authCreationKey.empty())
+                ZDCore::Debugger::Error("the stored creation key of player " + authPlayerId + " cannot be opened",
+                                        ZDCore::Subsystem::Server);
+        }
+        m_sealedCreationKey.clear();
+    }
+    return authCreationKey;
+}
+
 void AuthDetails::SaveToPlayerPreferences() const {
     using Engine::Preferences;
     // Re-sealing makes a new random text each time; keep the stored one while it still holds this key, so an

@@ -20,7 +20,7 @@ class ResponseObjectHandler;
 /// The stored identity.
 class AuthDetails {
 public:
-    std::string authCreationKey;         ///< signing key issued at registration (a secret)
+    std::string authCreationKey;         ///< signing key issued at registration (a secret); see CreationKey()
     std::string authPlayerId;            ///< the player's object id; empty = not registered
     std::string authInstallId;           ///< install identity made up on first start
     std::string authGameEditionId;       ///< platform edition, "android"
@@ -36,6 +36,11 @@ public:
     /// creation key that cannot be opened here forgets the stored player (see creationKeyUnreadable) with a
     /// warning naming it.
     void LoadFromPlayerPreferences();
+    /// The creation key to sign with: authCreationKey, after opening the stored key that
+    /// LoadFromPlayerPreferences left sealed (a key set meanwhile wins). Empty when there is none.
+    const std::string& CreationKey();
+    /// True when there is a creation key to sign with (opened or still sealed); opens nothing.
+    bool HasCreationKey() const { return !authCreationKey.empty() || !m_sealedCreationKey.empty(); }
     /// Writes every field but authResourceVariant (the flag as 1/0), then saves the store.
     void SaveToPlayerPreferences() const;
     /// After registration: player id = the answer's first order id, creation key = the answer's creation
@@ -50,6 +55,9 @@ public:
     static std::string SealCreationKey(const std::string& plain);
     /// The creation key from its stored form ("" when it cannot be opened on this device).
     static std::string OpenCreationKey(const std::string& stored);
+
+private:
+    std::string m_sealedCreationKey;  ///< the stored key, not opened yet (see CreationKey)
 };
 
 }  // namespace ZDServer::Server
