@@ -67,16 +67,9 @@ TEST(HeadlessRunTest, SigtermEndsAnOpenEndedRunCleanly) {
 // run that talks to a server loads the web module when its first request goes out. OpenAL Soft (the audio
 // module) waits for a sound device or a listener of the loopback device, which a headless run never has.
 // libcrypto is the crypto module's (libbonk_crypto.so), for a stored secret, which a new install has none of.
-// The dynamic loader's own report says what was loaded
-// (it names every library whose initialisation it runs; a mere look-up of one already loaded runs none).
+// The dynamic loader's own report says what was loaded.
 TEST(HeadlessRunTest, WindowVideoAndWebLibrariesLoadOnlyWhenTheRunUsesThem) {
-    auto loaded = [](const std::string& report, const std::string& library) {
-        for (size_t at = report.find("calling init: "); at != std::string::npos; at = report.find("calling init: ", at + 1)) {
-            const size_t end = report.find('\n', at);
-            if (report.substr(at, end - at).find("/" + library) != std::string::npos) return true;
-        }
-        return false;
-    };
+    const auto loaded = BonkTest::LibraryInitialised;
     BonkTest::TempFolder data("bonk-e2e");
     const GameRun headless = RunGame({"--headless", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                      SIGTERM, {"LD_DEBUG=files"});
