@@ -1,6 +1,7 @@
 #pragma once
-// The kit's hashing helpers over OpenSSL's libcrypto: HMAC-SHA256 signatures (queue keys, request
-// signatures, the install id) and MD5 fingerprints (vendor and advertising ids, cache file names).
+// The kit's hashing helpers over the engine's digests (engine/Digest.h; no crypto library is loaded for
+// them): HMAC-SHA256 signatures (queue keys, request signatures, the install id) and MD5 fingerprints
+// (vendor and advertising ids, cache file names). The cipher for secrets at rest is core/Cipher.h.
 // Texts are hashed as their bytes (the kit's texts are UTF-8; the ones it signs are plain ASCII).
 // Stateless; callable from any thread.
 #include <string>

@@ -1,11 +1,7 @@
 #include "server/AuthDetails.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <memory>
-
 #include "core/Base64.h"
+#include "core/Cipher.h"
 #include "core/Crypto.h"
 #include "core/Debugger.h"
 #include "core/TimeUtils.h"
@@ -17,8 +13,13 @@ namespace ZDServer::Server {
 
 namespace {
 
+using ZDCore::Utils::AuthenticatedCipher;
+
 constexpr const char* SEALED_PREFIX = "enc1:";
-constexpr size_t SALT_SIZE = 16, NONCE_SIZE = 12, TAG_SIZE = 16;
+// The preference that says the stored creation key was opened on this device (see AuthDetails.h).
+constexpr const char* OPENED_MARK_KEY = "authCreationKeyOpened";
+constexpr const char* OPENED_LABEL = "bonkaroo.authCreationKey.opened:";
+constexpr size_t SALT_SIZE = 16, NONCE_SIZE = AuthenticatedCipher::NONCE_SIZE, TAG_SIZE = AuthenticatedCipher::TAG_SIZE;
 
 // 32 key bytes for this device and salt (HMAC-SHA256 of a fixed label and the salt, keyed by the device id).
 std::string DeviceKey(const std::string& salt) {
@@ -28,73 +29,54 @@ std::string DeviceKey(const std::string& salt) {
         .value_or(std::string());
 }
 
-struct CipherCtx {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
-};
-
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-
 }  // namespace
 
 std::string AuthDetails::SealCreationKey(const std::string& plain) {
     if (plain.empty()) return {};
-    std::string salt(SALT_SIZE, '\0'), nonce(NONCE_SIZE, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), SALT_SIZE) != 1 ||
-        RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), NONCE_SIZE) != 1)
-        return {};
-    std::string key = DeviceKey(salt);
-    CipherCtx c;
-    std::string out(plain.size(), '\0'), tag(TAG_SIZE, '\0');
-    int len = 0, total = 0;
-    if (key.size() != 32 || !c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, NONCE_SIZE, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, U(key), U(nonce)) != 1 ||
-        EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, U(plain),
-                          static_cast<int>(plain.size())) != 1)
-        return {};
-    total = len;
-    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, TAG_SIZE, tag.data()) != 1)
-        return {};
-    out.resize(static_cast<size_t>(total + len));
-    return SEALED_PREFIX + ZDCore::Utils::Base64::Encode(salt + nonce + out + tag);
+    std::optional<std::string> salt = AuthenticatedCipher::RandomBytes(SALT_SIZE);
+    std::optional<std::string> nonce = AuthenticatedCipher::RandomBytes(NONCE_SIZE);
+    if (!salt || !nonce) return {};
+    std::optional<std::string> sealed = AuthenticatedCipher::Seal(DeviceKey(*salt), *nonce, plain);
+    if (!sealed) return {};
+    return SEALED_PREFIX + ZDCore::Utils::Base64::Encode(*salt + *nonce + *sealed);
 }
 
 std::string AuthDetails::OpenCreationKey(const std::string& stored) {
     if (stored.rfind(SEALED_PREFIX, 0) != 0) return stored;  // empty, or written in the clear by an older build
     std::string blob = ZDCore::Utils::Base64::Decode(std::string_view(stored).substr(5)).value_or(std::string());
     if (blob.size() < SALT_SIZE + NONCE_SIZE + TAG_SIZE) return {};
-    std::string salt = blob.substr(0, SALT_SIZE), nonce = blob.substr(SALT_SIZE, NONCE_SIZE);
-    std::string tag = blob.substr(blob.size() - TAG_SIZE);
-    std::string cipher = blob.substr(SALT_SIZE + NONCE_SIZE, blob.size() - SALT_SIZE - NONCE_SIZE - TAG_SIZE);
-    std::string key = DeviceKey(salt);
-    CipherCtx c;
-    std::string out(cipher.size(), '\0');
-    int len = 0, total = 0;
-    bool ok = key.size() == 32 && c.ctx &&
-              EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, NONCE_SIZE, nullptr) == 1 &&
-              EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, U(key), U(nonce)) == 1 &&
-              EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, U(cipher),
-                                static_cast<int>(cipher.size())) == 1;
-    total = len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag.data()) == 1 &&
-         EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
-    if (!ok) return {};
-    out.resize(static_cast<size_t>(total + len));
-    return out;
+    const std::string_view view(blob);
+    return AuthenticatedCipher::Open(DeviceKey(blob.substr(0, SALT_SIZE)), view.substr(SALT_SIZE, NONCE_SIZE),
+                                     view.substr(SALT_SIZE + NONCE_SIZE))
+        .value_or(std::string());
+}
+
+std::string AuthDetails::OpenedMark(const std::string& stored) {
+    if (stored.rfind(SEALED_PREFIX, 0) != 0) return {};
+    std::string blob = ZDCore::Utils::Base64::Decode(std::string_view(stored).substr(5)).value_or(std::string());
+    if (blob.size() < SALT_SIZE + NONCE_SIZE + TAG_SIZE) return {};
+    return ZDCore::Utils::Crypto::GetHMAC(DeviceKey(blob.substr(0, SALT_SIZE)), OPENED_LABEL + stored);
 }
 
 void AuthDetails::LoadFromPlayerPreferences() {
     using Engine::Preferences;
     const std::string storedKey = Preferences::GetString("authCreationKey", "");
-    authCreationKey = OpenCreationKey(storedKey);
     authPlayerId = Preferences::GetString("authPlayerId", "");
-    // A key sealed for another device (the data folder restored on another machine, or a new machine id) can
-    // never sign a request the server accepts: keeping its player would mean 401 on every start. Forget that
-    // player; the start-up then registers this install as a new one.
-    creationKeyUnreadable = !storedKey.empty() && authCreationKey.empty();
+    authCreationKey.clear();
+    m_sealedCreationKey.clear();
+    const std::string mark = OpenedMark(storedKey);
+    if (!mark.empty() && ZDCore::Utils::Crypto::ConstantTimeEquals(mark, Preferences::GetString(OPENED_MARK_KEY, ""))) {
+        // Opened on this device before: it opens here, when the first request is signed.
+        m_sealedCreationKey = storedKey;
+        creationKeyUnreadable = false;
+    } else {
+        authCreationKey = OpenCreationKey(storedKey);
+        // A key sealed for another device (the data folder restored on another machine, or a new machine id)
+        // can never sign a request the server accepts: keeping its player would mean 401 on every start.
+        // Forget that player; the start-up then registers this install as a new one.
+        creationKeyUnreadable = !storedKey.empty() && authCreationKey.empty();
+        if (!mark.empty() && !creationKeyUnreadable) Preferences::SetString(OPENED_MARK_KEY, mark);
+    }
     if (creationKeyUnreadable && !authPlayerId.empty()) {
         ZDCore::Debugger::Warning("the stored creation key of player " + authPlayerId +
                                       " cannot be opened on this device (data restored from another machine, or the "
@@ -110,14 +92,40 @@ void AuthDetails::LoadFromPlayerPreferences() {
     freezeRequests = Preferences::GetInt("freezeRequests", 0) == 1;
 }
 
+const std::string& AuthDetails::CreationKey() {
+    if (!m_sealedCreationKey.empty()) {
+        // A key set meanwhile (registration) wins over the stored one.
+        if (authCreationKey.empty()) {
+            authCreationKey = OpenCreationKey(m_sealedCreationKey);
+            if (authCreationKey.empty())
+                ZDCore::Debugger::Error("the stored creation key of player " + authPlayerId + " cannot be opened",
+                                        ZDCore::Subsystem::Server);
+        }
+        m_sealedCreationKey.clear();
+    }
+    return authCreationKey;
+}
+
 void AuthDetails::SaveToPlayerPreferences() const {
     using Engine::Preferences;
     // Re-sealing makes a new random text each time; keep the stored one while it still holds this key, so an
-    // unchanged identity does not rewrite the store.
+    // unchanged identity does not rewrite the store. A stored key not opened yet is unchanged by definition.
     std::string stored = Preferences::GetString("authCreationKey", "");
-    bool sealed = stored.rfind(SEALED_PREFIX, 0) == 0;
-    if (!(sealed && OpenCreationKey(stored) == authCreationKey) && !(stored.empty() && authCreationKey.empty()))
-        Preferences::SetString("authCreationKey", SealCreationKey(authCreationKey));
+    if (!m_sealedCreationKey.empty() && authCreationKey.empty()) {
+        if (stored != m_sealedCreationKey) Preferences::SetString("authCreationKey", m_sealedCreationKey);
+    } else {
+        bool sealed = stored.rfind(SEALED_PREFIX, 0) == 0;
+        if (!(sealed && OpenCreationKey(stored) == authCreationKey) && !(stored.empty() && authCreationKey.empty())) {
+            stored = SealCreationKey(authCreationKey);
+            Preferences::SetString("authCreationKey", stored);
+        }
+        const std::string mark = OpenedMark(stored);
+        if (mark.empty()) {
+            if (Preferences::HasKey(OPENED_MARK_KEY)) Preferences::DeleteKey(OPENED_MARK_KEY);
+        } else if (Preferences::GetString(OPENED_MARK_KEY, "") != mark) {
+            Preferences::SetString(OPENED_MARK_KEY, mark);
+        }
+    }
     Preferences::SetString("authPlayerId", authPlayerId);
     Preferences::SetString("authInstallId", authInstallId);
     Preferences::SetString("authGameEditionId", authGameEditionId);
@@ -130,6 +138,7 @@ void AuthDetails::SaveToPlayerPreferences() const {
 void AuthDetails::SaveAuth(const ResponseObjectHandler& answer) {
     authPlayerId = answer.GetObjectId();
     authCreationKey = answer.GetCreationKey();
+    m_sealedCreationKey.clear();
     authResourceVariant = Engine::Preferences::GetString("authResourceVariant", "");
     SaveToPlayerPreferences();
 }

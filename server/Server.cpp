@@ -385,10 +385,10 @@ JsonTable Server::CreateAuthPayload(Requests::Request& request) {
 
     // A resend reuses its signature, unless the signed text changed meanwhile (a redirect moves the URL
     // prefix inside the request data): then, with a creation key, it is signed again.
-    if (!request.requestHash.empty() && (request.signedRequestData == requestDataText || auth.authCreationKey.empty())) {
+    if (!request.requestHash.empty() && (request.signedRequestData == requestDataText || !auth.HasCreationKey())) {
         payload.Set("request_data_hash", request.requestHash);
-    } else if (!auth.authCreationKey.empty()) {
-        request.requestHash = ZDCore::Utils::Crypto::GetHMAC(auth.authCreationKey, requestDataText);
+    } else if (auth.HasCreationKey() && !m_authDetails.CreationKey().empty()) {
+        request.requestHash = ZDCore::Utils::Crypto::GetHMAC(m_authDetails.CreationKey(), requestDataText);
         request.signedRequestData = requestDataText;
         payload.Set("request_data_hash", request.requestHash);
     }

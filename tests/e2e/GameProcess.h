@@ -24,6 +24,17 @@ struct GameRun {
     std::string err;
 };
 
+/// True when the dynamic loader's report of a run (LD_DEBUG=files on stderr) says it initialised a library
+/// whose file name starts with `library` ("libcurl"): it names every library whose initialisation it runs; a
+/// mere look-up of one already loaded runs none.
+inline bool LibraryInitialised(const std::string& report, const std::string& library) {
+    for (size_t at = report.find("calling init: "); at != std::string::npos; at = report.find("calling init: ", at + 1)) {
+        const size_t end = report.find('\n', at);
+        if (report.substr(at, end - at).find("/" + library) != std::string::npos) return true;
+    }
+    return false;
+}
+
 /// Runs the game with `args` and the extra environment `env` ("NAME=value"); when `termAfterMs` ≥ 0 sends
 /// `signalToSend` that long after the start, or, with `termAfterText`, that long after the text first
 /// appeared on stdout or stderr (so a slow start on a busy machine is not cut short). Kills it after 30 s.

@@ -65,23 +65,18 @@ TEST(HeadlessRunTest, SigtermEndsAnOpenEndedRunCleanly) {
 // TLS and name libraries it brings the web module's: a headless run that plays no video and sends no request
 // loads none of them, a window run loads the renderer's (SDL and libepoxy with it) when its window opens, a
 // run that talks to a server loads the web module when its first request goes out. OpenAL Soft (the audio
-// module) waits for a sound device or a listener of the loopback device, which a headless run never has. The dynamic loader's own report says what was loaded
-// (it names every library whose initialisation it runs; a mere look-up of one already loaded runs none).
+// module) waits for a sound device or a listener of the loopback device, which a headless run never has.
+// libcrypto is the crypto module's (libbonk_crypto.so), for a stored secret, which a new install has none of.
+// The dynamic loader's own report says what was loaded.
 TEST(HeadlessRunTest, WindowVideoAndWebLibrariesLoadOnlyWhenTheRunUsesThem) {
-    auto loaded = [](const std::string& report, const std::string& library) {
-        for (size_t at = report.find("calling init: "); at != std::string::npos; at = report.find("calling init: ", at + 1)) {
-            const size_t end = report.find('\n', at);
-            if (report.substr(at, end - at).find("/" + library) != std::string::npos) return true;
-        }
-        return false;
-    };
+    const auto loaded = BonkTest::LibraryInitialised;
     BonkTest::TempFolder data("bonk-e2e");
     const GameRun headless = RunGame({"--headless", "--frames", "2", "--offline", "--data-dir", data.Path().string()}, -1,
                                      SIGTERM, {"LD_DEBUG=files"});
     EXPECT_EQ(headless.exitCode, 0) << headless.err.substr(0, 2000);
     for (const char* library : {"libbonk_gl.so", "libSDL2", "libepoxy", "libX11", "libbonk_video.so", "libavcodec",
                                 "libbonk_curl.so", "libcurl", "libssl", "libgnutls", "libkrb5", "libbonk_openal.so",
-                                "libopenal", "libasound"})
+                                "libopenal", "libasound", "libbonk_crypto.so", "libcrypto"})
         EXPECT_FALSE(loaded(headless.err, library)) << library << " loaded by a headless run";
     // Nothing listens on the discard port: the requests fail, but they do go out through the web module.
     BonkTest::TempFolder online("bonk-e2e");

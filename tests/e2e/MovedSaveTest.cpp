@@ -63,4 +63,35 @@ TEST_F(MovedSaveTest, TheMovedInstallRegistersAgainOnceAndKeepsItsNewPlayer) {
     EXPECT_EQ(again.run.err.find("401"), std::string::npos) << again.run.err.substr(0, 3000);
 }
 
+// A registered player's start does not open its stored key (which loads the crypto module and libcrypto)
+// before it signs a request: a start that sends none loads neither, and the next start online signs with it.
+TEST_F(MovedSaveTest, ARegisteredStartOpensItsKeyOnlyToSign) {
+    const Start first = StartOn("machine-a");
+    ASSERT_FALSE(first.playerId.empty()) << "the first start did not register:\n" << first.run.err.substr(0, 3000);
+
+    const BonkTest::GameRun offline = BonkTest::RunGame({"--headless", "--frames", "2", "--offline", "--data-dir", dir}, -1,
+                                                        SIGTERM, {"BONKAROO_DEVICE_ID=machine-a", "LD_DEBUG=files"});
+    EXPECT_EQ(offline.exitCode, 0) << offline.err.substr(0, 2000);
+    for (const char* library : {"libbonk_crypto.so", "libcrypto"})
+        EXPECT_FALSE(BonkTest::LibraryInitialised(offline.err, library)) << library << " loaded by a start that signs nothing";
+    Engine::Preferences::ResetForTests(dir);
+    EXPECT_EQ(Engine::Preferences::GetString("authPlayerId"), first.playerId);
+
+    // The server takes more requests signed by that player, and refuses none.
+    const auto signedRequests = [&] {
+        const std::string log = nimbo.LastLog(), mark = " 200 ";
+        int count = 0;
+        for (size_t at = log.find("player=" + first.playerId); at != std::string::npos;
+             at = log.find("player=" + first.playerId, at + 1))
+            count += log.rfind(mark, at) != std::string::npos && log.rfind('\n', at) < log.rfind(mark, at);
+        return count;
+    };
+    const int before = signedRequests();
+    const Start online = StartOn("machine-a");
+    EXPECT_EQ(online.playerId, first.playerId);
+    for (int i = 0; i < 40 && signedRequests() <= before; ++i) usleep(50 * 1000);  // the log is written after the answer
+    EXPECT_GT(signedRequests(), before) << nimbo.LastLog();
+    EXPECT_EQ(nimbo.LastLog().find(" 401 "), std::string::npos) << nimbo.LastLog();
+}
+
 }  // namespace

@@ -173,7 +173,45 @@ TEST_F(PlayerHandlerTest, FreezeFlagSurvivesARestartOnlyWhenSaved) {
     AuthDetails loaded;
     loaded.LoadFromPlayerPreferences();
     EXPECT_TRUE(loaded.freezeRequests);
-    EXPECT_EQ(loaded.authCreationKey, "secret");
+    EXPECT_EQ(loaded.CreationKey(), "secret");
+}
+
+// A key sealed on this device is marked as opened here, so a later load leaves it sealed (no crypto module)
+// until the first signature needs it; without the mark (a folder from an older build) it is opened at load
+// and marked; on another device the mark does not match, the key does not open, and the player is forgotten.
+TEST_F(PlayerHandlerTest, AStoredKeyOpenedOnThisDeviceStaysSealedUntilASignatureNeedsIt) {
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("device-a");
+    AuthDetails saved;
+    saved.authPlayerId = "p1";
+    saved.authCreationKey = "secret";
+    saved.SaveToPlayerPreferences();
+    const std::string stored = Engine::Preferences::GetString("authCreationKey");
+    ASSERT_EQ(stored.rfind("enc1:", 0), 0u);
+    ASSERT_TRUE(Engine::Preferences::HasKey("authCreationKeyOpened"));
+
+    ReloadPreferences();
+    AuthDetails later;
+    later.LoadFromPlayerPreferences();
+    EXPECT_EQ(later.authPlayerId, "p1");
+    EXPECT_TRUE(later.authCreationKey.empty());
+    EXPECT_TRUE(later.HasCreationKey());
+    later.SaveToPlayerPreferences();  // an unchanged identity keeps its stored text
+    EXPECT_EQ(Engine::Preferences::GetString("authCreationKey"), stored);
+    EXPECT_EQ(later.CreationKey(), "secret");
+
+    Engine::Preferences::DeleteKey("authCreationKeyOpened");
+    AuthDetails older;
+    older.LoadFromPlayerPreferences();
+    EXPECT_EQ(older.authCreationKey, "secret");
+    EXPECT_TRUE(Engine::Preferences::HasKey("authCreationKeyOpened"));
+
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("device-b");
+    AuthDetails moved;
+    moved.LoadFromPlayerPreferences();
+    EXPECT_TRUE(moved.creationKeyUnreadable);
+    EXPECT_TRUE(moved.authPlayerId.empty());
+    EXPECT_FALSE(moved.HasCreationKey());
+    Engine::SystemInfo::SetDeviceUniqueIdentifierForTests("");
 }
 
 TEST(AuthDetailsSealing, CreationKeyIsSealedPerDeviceAndOlderPlainValuesStillRead) {
