@@ -438,6 +438,13 @@ void KillWhileSaving(const fs::path& folder, bool background, ::testing::Test& t
 
 TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) { KillWhileSaving(m_folder, false, *this); }
 
-TEST_F(PreferencesTest, BackgroundFlushSurvivesSigkillAtAnyInstant) { KillWhileSaving(m_folder, true, *this); }
+TEST_F(PreferencesTest, BackgroundFlushSurvivesSigkillAtAnyInstant) {
+#if defined(__SANITIZE_THREAD__)
+    // The child starts its own writer thread, which ThreadSanitizer refuses in a forked child of a
+    // threaded process; the writer's locking is checked there by the other background-save test.
+    GTEST_SKIP() << "ThreadSanitizer cannot start a thread in a forked child of a threaded process";
+#endif
+    KillWhileSaving(m_folder, true, *this);
+}
 
 }  // namespace
