@@ -41,6 +41,7 @@ struct PhysicsWorld::Object {
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
     bool awakeBefore = true;  // awake when the last step began (a new body counts as awake)
+    bool kinematicStill = false;  // a kinematic body that did not move in the step being taken
 
     btRigidBody* Body() const { return trigger || motion == PhysicsMotion::Static ? nullptr : static_cast<btRigidBody*>(co.get()); }
 };
@@ -138,6 +139,11 @@ private:
 uint64_t PairKey(PhysicsId a, PhysicsId b) {
     if (a > b) std::swap(a, b);
     return (uint64_t(a) << 32) | b;
+}
+
+// A kinematic body is solved awake (Bullet derives its velocity from each move) from its next move on.
+void WakeKinematic(btRigidBody& rb) {
+    if (rb.getActivationState() != DISABLE_DEACTIVATION) rb.forceActivationState(DISABLE_DEACTIVATION);
 }
 
 // Drag per second as Bullet's damping fraction: Bullet scales velocity by (1 - d)^dt per step.
@@ -684,6 +690,7 @@ void PhysicsWorld::Teleport(PhysicsId id, const btTransform& pose) {
         if (o->motion == PhysicsMotion::Kinematic) {
             rb->setLinearVelocity(btVector3(0, 0, 0));
             rb->setAngularVelocity(btVector3(0, 0, 0));
+            WakeKinematic(*rb);  // what it lands in is woken by its contacts
         } else {
             rb->activate(true);
         }
@@ -698,6 +705,7 @@ void PhysicsWorld::MoveKinematic(PhysicsId id, const btTransform& pose) {
     Object* o = Find(id);
     if (!o || o->motion != PhysicsMotion::Kinematic || o->trigger) return;
     // The interpolation transform still holds the pose of the last step; Bullet derives the velocity from it.
+    WakeKinematic(*o->Body());
     o->co->setWorldTransform(pose * o->com);
     m_world->updateSingleAabb(o->co.get());
     PlaceTriggers(*o);
@@ -779,7 +787,13 @@ void PhysicsWorld::Sleep(PhysicsId id) {
 }
 
 void PhysicsWorld::WakeUp(PhysicsId id) {
-    if (auto* rb = BodyOf(id)) rb->activate(true);
+    Object* o = Find(id);
+    auto* rb = o ? o->Body() : nullptr;
+    if (!rb) return;
+    if (o->motion == PhysicsMotion::Kinematic)
+        WakeKinematic(*rb);
+    else
+        rb->activate(true);
 }
 
 bool PhysicsWorld::IsSleeping(PhysicsId id) const {
@@ -863,6 +877,7 @@ void PhysicsWorld::Step(float dt) {
         o->preCom = rb->getWorldTransform().getOrigin();
         o->awakeBefore = rb->isActive();
         if (o->motion == PhysicsMotion::Kinematic) {
+            o->kinematicStill = rb->getInterpolationWorldTransform() == rb->getWorldTransform();
             btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
                                                o->preLinear, o->preAngular);
         } else {
@@ -879,7 +894,14 @@ void PhysicsWorld::Step(float dt) {
     m_world->stepSimulation(dt, 0, dt);
     m_stepping = false;
     for (auto& [id, o] : m_objects) {
-        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
+        if (o->trigger) continue;
+        if (o->motion == PhysicsMotion::Dynamic && !o->riders.empty()) PlaceTriggers(*o);
+        // A kinematic body that stood still through a step rests until it is moved again. Awake, Bullet
+        // wakes every body touching it in every step, so a body lying on a kinematic one that is held in
+        // place (the figure after the ragdoll took over) would be solved for ever instead of sleeping.
+        // Its velocity is already the zero of its last step, and a move wakes it before the next one.
+        if (o->motion == PhysicsMotion::Kinematic && o->kinematicStill && o->co->isActive())
+            o->co->forceActivationState(ISLAND_SLEEPING);
     }
     CollectEvents();
 
