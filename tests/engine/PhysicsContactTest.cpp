@@ -26,6 +26,15 @@ private:
     EventLog& m_log;
 };
 
+/// Moves a kinematic body by `step`: swept (MovePosition) or teleported (SetPosition).
+void MoveBy(GameObject* o, Vector3 step, bool sweep) {
+    const Vector3 next = o->transform().position() + step;
+    if (sweep)
+        o->GetComponent<Rigidbody>()->MovePosition(next);
+    else
+        o->GetComponent<Rigidbody>()->SetPosition(next);
+}
+
 }  // namespace
 
 TEST_F(PhysicsTest, StackOfTwentyBoxesSettlesAndSleeps) {
@@ -95,11 +104,7 @@ TEST_P(KinematicPushTest, KinematicIntoDynamicReportsOneEnterWithOverlap) {
 
     // Move 0.15 m per frame until the pair touches, then hold still.
     for (int i = 0; i < 60 && Probe(target).Count("enter") == 0; ++i) {
-        const Vector3 next = pusher->transform().position() + Vector3{0.15f, 0.f, 0.f};
-        if (sweep)
-            Body(pusher).MovePosition(next);
-        else
-            Body(pusher).SetPosition(next);
+        MoveBy(pusher, {0.15f, 0.f, 0.f}, sweep);
         Frame();
     }
     Frame(30);
@@ -144,11 +149,7 @@ TEST_P(KinematicRestTest, ABodyOnAKinematicBodyHeldStillSleepsAndTheNextMoveWake
     EXPECT_EQ(Physics::Stats().awakeBodies, 0);
 
     for (int i = 0; i < 30; ++i) {
-        const Vector3 next = platform->transform().position() + Vector3{0.f, 0.02f, 0.f};
-        if (sweep)
-            Body(platform).MovePosition(next);
-        else
-            Body(platform).SetPosition(next);
+        MoveBy(platform, {0.f, 0.02f, 0.f}, sweep);
         Frame();
         ASSERT_FALSE(Body(box).IsSleeping()) << "frame " << i << " of the lift";
     }
