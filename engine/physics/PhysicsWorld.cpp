@@ -42,6 +42,7 @@ struct PhysicsWorld::Object {
     btVector3 preCom{0, 0, 0};
     bool awakeBefore = true;  // awake when the last step began (a new body counts as awake)
     bool kinematicStill = false;  // a kinematic body that did not move in the step being taken
+    float preDt = 0.0f;           // the step length the pre-step velocities were derived for
 
     btRigidBody* Body() const { return trigger || motion == PhysicsMotion::Static ? nullptr : static_cast<btRigidBody*>(co.get()); }
 };
@@ -240,8 +241,9 @@ inline void ApplyRowImpulse(btSolverBody& body, const btVector3& normal, const b
                  _mm_add_ps(Lanes(body.m_deltaAngularVelocity), _mm_and_ps(ang, XYZ_MASK)));
 }
 
+// Inlined into the iteration's loops: a call per row was a measurable part of the solve.
 template <bool UPPER>
-btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+[[gnu::always_inline]] inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
     delta -= RowVelocity(c.m_contactNormal1, c.m_relpos1CrossNormal, a) * c.m_jacDiagABInv;
     delta -= RowVelocity(c.m_contactNormal2, c.m_relpos2CrossNormal, b) * c.m_jacDiagABInv;
@@ -877,9 +879,14 @@ void PhysicsWorld::Step(float dt) {
         o->preCom = rb->getWorldTransform().getOrigin();
         o->awakeBefore = rb->isActive();
         if (o->motion == PhysicsMotion::Kinematic) {
-            o->kinematicStill = rb->getInterpolationWorldTransform() == rb->getWorldTransform();
-            btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
-                                               o->preLinear, o->preAngular);
+            // A resting kinematic body has not moved since the step that put it to rest (a move wakes it):
+            // the same two poses give the same velocities as then.
+            if (rb->isActive() || o->preDt != dt) {
+                o->kinematicStill = rb->getInterpolationWorldTransform() == rb->getWorldTransform();
+                btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
+                                                   o->preLinear, o->preAngular);
+                o->preDt = dt;
+            }
         } else {
             o->preLinear = rb->getLinearVelocity();
             o->preAngular = rb->getAngularVelocity();
