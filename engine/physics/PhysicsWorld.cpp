@@ -96,6 +96,18 @@ public:
     }
 
 protected:
+    // Bullet damps and predicts every dynamic body here, sleeping ones included. A sleeping body is at
+    // rest (its velocities are zero) and its predicted pose is read by nothing before the step that wakes
+    // it predicts it again, so the bodies at rest are skipped.
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
     void integrateTransforms(btScalar dt) override {
         m_clamped.resize(0);
         btTransform predicted;
