@@ -18,19 +18,44 @@ constexpr std::size_t CHUNK = 64 * 1024;
 // zlib counts in uInt: feed big inputs in slices.
 uInt Slice(std::size_t n) { return static_cast<uInt>(n < UINT_MAX ? n : UINT_MAX); }
 
+// One deflate stream per thread, reset between uses: setting up zlib's window and tables (a few hundred
+// KiB allocated and cleared) costs more than compressing a save bucket's few hundred bytes. A reset
+// stream writes exactly the bytes a newly set-up one would.
+class Deflater {
+public:
+    ~Deflater() {
+        if (m_ready) deflateEnd(&m_zs);
+    }
+    /// The stream, ready for a new input; nullptr (after logging) when zlib cannot set one up.
+    z_stream* Take() {
+        if (m_ready && deflateReset(&m_zs) == Z_OK) return &m_zs;
+        if (m_ready) deflateEnd(&m_zs);
+        m_zs = z_stream{};
+        m_ready = deflateInit2(&m_zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        if (!m_ready) {
+            Debugger::Error("Compression: deflateInit2 failed");
+            return nullptr;
+        }
+        return &m_zs;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ready = false;
+};
+
+thread_local Deflater t_deflater;
+
 }  // namespace
 
 std::optional<std::string> Compression::GZip(std::string_view bytes) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        Debugger::Error("Compression: deflateInit2 failed");
-        return std::nullopt;
-    }
+    z_stream* stream = t_deflater.Take();
+    if (stream == nullptr) return std::nullopt;
+    z_stream& zs = *stream;
     std::string out;
     try {
         out.resize(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
     } catch (const std::bad_alloc&) {
-        deflateEnd(&zs);
         Debugger::Error("Compression: out of memory");
         return std::nullopt;
     }
@@ -51,7 +76,7 @@ std::optional<std::string> Compression::GZip(std::string_view bytes) {
         written += before - zs.avail_out;
         if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress possible without more room: loop grows the buffer
     }
-    deflateEnd(&zs);
+    zs.next_in = nullptr;  // the caller's bytes are not kept past this call
     if (rc != Z_STREAM_END) {
         Debugger::Error("Compression: deflate failed");
         return std::nullopt;

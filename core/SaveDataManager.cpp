@@ -230,6 +230,18 @@ bool SaveDataManager::Save() {
     return false;
 }
 
+void SaveDataManager::SaveInBackground() {
+    SaveToDisk();
+    // What the writer learnt of the disk since the last save: a refusal is told once per cause, as Save
+    // tells it; a write that succeeded ends the cause told last.
+    const std::string cause = Engine::Preferences::LastSaveError();
+    if (!cause.empty())
+        ReportSaveFailure(cause);
+    else if (!Engine::Preferences::SavesHeld())
+        m_reportedSaveFailure.clear();
+    Engine::Preferences::SaveInBackground();
+}
+
 bool SaveDataManager::ReleaseHeldSaves() {
     if (Engine::Preferences::ReleaseSaves()) {
         if (!Engine::Preferences::SavesHeld()) m_reportedSaveFailure.clear();

@@ -12,7 +12,8 @@
 //  - Reading: a key no bucket registered answers the default. The int, float and string getters fall back to
 //    a legacy preferences entry stored under the bare value key when the bucket lacks the full key.
 //  - Writing: setters change memory and mark their bucket; SaveToDisk writes marked buckets into the
-//    preferences store; Save, pause and quit also flush that store to permanent storage.
+//    preferences store; Save, pause and quit also flush that store to permanent storage and wait for the
+//    disk; SaveInBackground (the saves during play) leaves the disk write to the store's writer thread.
 //  - Programming errors: a setter or delete for a key no bucket registered stores nothing and logs an
 //    assertion naming the fix; a value key registered by two buckets makes Initialise fail (the message names
 //    the key) and leaves the store unusable (every getter answers its default, every setter is refused).
@@ -107,6 +108,11 @@ public:
     /// again, and the player is told once per cause: one line on stderr when the game runs headless, the
     /// information popup with the reason in the window. Answers whether the flush succeeded.
     bool Save();
+    /// SaveToDisk, then hands the flush to the preferences store's writer thread
+    /// (Engine::Preferences::SaveInBackground) and returns without waiting for the disk: the game's
+    /// saves during play. A refusal is told as Save tells it, when the next save of either kind learns
+    /// of it; the quit and pause saves (Save) wait for the writer and tell theirs at once.
+    void SaveInBackground();
     /// Ends one hold of the preferences store's saves (Engine::Preferences::HoldSaves); when that flushes
     /// what the held saves asked for, a refusal is told to the player as Save tells it. Answers whether the
     /// flush (if one was owed) succeeded.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -42,6 +44,7 @@ using Value = std::variant<std::string, int, float>;
 using Entries = std::map<std::string, Value, std::less<>>;
 
 struct Store {
+    ~Store();
     std::mutex mutex;
     Entries entries;
     std::string folderOverride;  // set by ResetForTests; empty = the persistent data folder
@@ -52,6 +55,17 @@ struct Store {
     int holds = 0;               // HoldSaves() not yet released
     bool saveOwed = false;       // a Save() arrived while held
     std::vector<std::string> foldersOwed;  // DeferFolderSync() while held
+    // The writer thread of SaveInBackground: it writes the newest snapshot handed over (`queued`); a
+    // newer snapshot replaces one it has not started yet. One write of the files at a time: a
+    // synchronous save waits for the write in progress (`writing`) and takes over a queued one.
+    std::optional<std::string> queued;  // a whole store file, for `queuedFolder`
+    std::string queuedFolder;
+    bool writing = false;
+    bool stopping = false;
+    std::thread* writer = nullptr;  // started by the first background save of this process
+    pid_t writerPid = 0;            // the process that started it (a forked child starts its own)
+    std::condition_variable wake;   // a snapshot was queued, or the store is going away
+    std::condition_variable idle;   // a write ended
 };
 
 Store& TheStore() {
@@ -322,22 +336,22 @@ void SetTyped(const std::string& key, Value value) {
     }
 }
 
-bool SaveLocked(Store& s) {
-    if (!s.dirty) return true;
+// The durable flush of one whole store file: temporary file, fsync, rename over the store file, folder
+// fsync. Touches no store state, so the writer thread runs it without the lock. False with `failure`
+// set when the disk refused; the temporary is removed then.
+bool WriteStoreFile(const std::string& folder, std::string_view bytes, std::string& failure) {
     std::error_code ec;
-    std::filesystem::create_directories(s.folder, ec);
-    const std::string path = PathIn(s.folder);
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = PathIn(folder);
     const std::string tmp = path + ".tmp";
-    const std::string bytes = Serialize(s.entries);
-
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        s.lastSaveError = ErrnoText("cannot create", tmp);
-        Warn(s.lastSaveError);
+        failure = ErrnoText("cannot create", tmp);
+        Warn(failure);
         return false;
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : ErrnoText("cannot write", tmp);
+    if (!ok) failure = ErrnoText("cannot write", tmp);
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = ErrnoText("cannot close", tmp);
@@ -349,14 +363,103 @@ bool SaveLocked(Store& s) {
     if (!ok) {
         ::unlink(tmp.c_str());
         Warn(failure);
-        s.lastSaveError = failure;
         return false;
     }
     // Without this the rename itself may not survive a power cut.
-    if (!SyncFolder(s.folder)) Warn(ErrnoText("cannot sync folder", s.folder));
+    if (!SyncFolder(folder)) Warn(ErrnoText("cannot sync folder", folder));
+    return true;
+}
+
+// A forked child inherits the parent's record of a writer thread it does not have (and of the write that
+// thread may have had in progress): it forgets that record, and a snapshot the parent had queued is
+// written by the child's own next save. The parent's thread object is left alone.
+void ForgetParentWriter(Store& s) {
+    if (s.writer == nullptr || s.writerPid == ::getpid()) return;
+    s.writer = nullptr;
+    s.writing = false;
+    s.stopping = false;
+    if (s.queued) {
+        s.queued.reset();
+        s.dirty = true;
+    }
+}
+
+// Waits until no background write is queued or in progress.
+void WaitForWriter(Store& s, std::unique_lock<std::mutex>& lock) {
+    ForgetParentWriter(s);
+    s.idle.wait(lock, [&s] { return !s.queued && !s.writing; });
+}
+
+// The synchronous flush. A queued background snapshot is older than the entries: it is dropped and the
+// entries written instead, after the write in progress (if any) has ended.
+bool SaveLocked(Store& s, std::unique_lock<std::mutex>& lock) {
+    ForgetParentWriter(s);
+    if (s.queued) {
+        s.queued.reset();
+        s.dirty = true;
+    }
+    s.idle.wait(lock, [&s] { return !s.writing; });
+    if (!s.dirty) return true;
+    std::string failure;
+    if (!WriteStoreFile(s.folder, Serialize(s.entries), failure)) {
+        s.lastSaveError = failure;
+        return false;
+    }
     s.dirty = false;
     s.lastSaveError.clear();
     return true;
+}
+
+void WriterLoop(Store* store) {
+    Store& s = *store;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.wake.wait(lock, [&s] { return s.queued.has_value() || s.stopping; });
+        if (!s.queued) return;  // stopping, with nothing left to write
+        const std::string bytes = std::move(*s.queued);
+        const std::string folder = s.queuedFolder;
+        s.queued.reset();
+        s.writing = true;
+        lock.unlock();
+        std::string failure;
+        const bool ok = WriteStoreFile(folder, bytes, failure);
+        lock.lock();
+        s.writing = false;
+        if (ok) {
+            s.lastSaveError.clear();
+        } else {
+            // The entries are still in memory: the next save (of either kind) writes them again.
+            s.lastSaveError = failure;
+            s.dirty = true;
+        }
+        s.idle.notify_all();
+    }
+}
+
+// Hands the entries as they are now to the writer thread, starting it in this process if need be.
+void QueueSnapshot(Store& s) {
+    ForgetParentWriter(s);
+    s.queued = Serialize(s.entries);
+    s.queuedFolder = s.folder;
+    s.dirty = false;
+    if (s.writer == nullptr) {
+        s.writerPid = ::getpid();
+        s.writer = new std::thread(WriterLoop, &s);
+    }
+    s.wake.notify_one();
+}
+
+Store::~Store() {
+    // At exit the snapshot still queued reaches the disk before the process ends.
+    if (writer == nullptr || writerPid != ::getpid()) return;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    writer->join();
+    delete writer;
+    writer = nullptr;
 }
 
 }  // namespace
@@ -401,12 +504,30 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
     Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (s.holds > 0) {
         s.saveOwed = true;
         return true;
     }
-    return SaveLocked(Loaded());
+    return SaveLocked(Loaded(), lock);
+}
+
+void Preferences::SaveInBackground() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.holds > 0) {
+        s.saveOwed = true;
+        return;
+    }
+    Store& loaded = Loaded();
+    if (loaded.dirty) QueueSnapshot(loaded);
+}
+
+bool Preferences::FinishSaves() {
+    Store& s = TheStore();
+    std::unique_lock lock(s.mutex);
+    WaitForWriter(s, lock);
+    return s.lastSaveError.empty();
 }
 
 void Preferences::HoldSaves() {
@@ -417,7 +538,7 @@ void Preferences::HoldSaves() {
 
 bool Preferences::ReleaseSaves() {
     Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (s.holds == 0 || --s.holds > 0) return true;
     bool ok = true;
     bool storeFolderSynced = false;
@@ -425,7 +546,7 @@ bool Preferences::ReleaseSaves() {
         s.saveOwed = false;
         Store& loaded = Loaded();
         const bool writes = loaded.dirty;
-        ok = SaveLocked(loaded);
+        ok = SaveLocked(loaded, lock);
         storeFolderSynced = ok && writes;
     }
     for (const std::string& folder : s.foldersOwed) {
@@ -459,13 +580,15 @@ std::string Preferences::LastSaveError() {
 
 void Preferences::Load() {
     Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    WaitForWriter(s, lock);  // what was saved is what is read
     LoadLocked(s);
 }
 
 void Preferences::ResetForTests(const std::string& folder) {
     Store& s = TheStore();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    WaitForWriter(s, lock);
     s.folderOverride = folder;
     s.holds = 0;
     s.saveOwed = false;

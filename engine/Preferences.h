@@ -8,6 +8,13 @@
 // as "prefs.dat.corrupt" (or "prefs.dat.corrupt.N" when that name is taken), a warning is logged and
 // the store starts empty.
 //
+// Background saves: SaveInBackground() hands a snapshot of the entries to the store's writer thread and
+// returns; the writer performs the same durable flush, always of the newest snapshot (one it has not
+// started yet is replaced by a newer one). Save(), Load(), FinishSaves() and the end of the process wait
+// for it, so a synchronous save never races a background one and the file is only ever replaced whole.
+// A background write the disk refused leaves the entries marked, for the next save of either kind, and
+// its reason in LastSaveError().
+//
 // Held saves: between HoldSaves() and the matching ReleaseSaves() a Save() writes nothing; the release
 // flushes once what every held Save() asked for. Start-up and the quit order hold their saves, so a start
 // pays for one durable write instead of one per service. While saves are held the file on disk is the last
@@ -48,6 +55,13 @@ public:
     /// refused; the entries stay in memory and the next Save() tries again. Blocks for one write and
     /// two fsyncs.
     static bool Save();
+    /// Queues the durable flush of the entries as they are now on the writer thread and returns at once
+    /// (nothing is queued when nothing changed). While saves are held it only notes that a flush is owed.
+    /// The writer starts on the first call; at exit it writes what is still queued. Main thread.
+    static void SaveInBackground();
+    /// Blocks until every background save asked for so far has been written or refused; answers whether
+    /// the last write succeeded (LastSaveError() is empty). Any thread.
+    static bool FinishSaves();
     /// Holds every Save() until the matching ReleaseSaves() (holds nest). Main thread.
     static void HoldSaves();
     /// Ends one hold. When it was the last one and a Save() was held meanwhile, flushes now (as Save()
@@ -61,8 +75,8 @@ public:
     /// Any thread.
     static bool DeferFolderSync(const std::string& folder);
 
-    /// Why the last Save() failed (what it could not do, the path and the system's reason), or "" when
-    /// the last Save() succeeded or none failed yet.
+    /// Why the last write of the store failed, by Save() or by the writer thread (what it could not do,
+    /// the path and the system's reason), or "" when the last write succeeded or none failed yet.
     static std::string LastSaveError();
 
     /// Discards the in-memory entries (unsaved changes included) and reads the store file again.

@@ -61,9 +61,9 @@ void Umbrella::CoreAccess::DeleteKey(std::string_view key, std::string_view sub)
 
 void Umbrella::CoreAccess::SaveBucketData() {
     if (m_saveDataManager)
-        m_saveDataManager->Save();
+        m_saveDataManager->SaveInBackground();
     else
-        Engine::Preferences::Save();
+        Engine::Preferences::SaveInBackground();
 }
 
 std::string Umbrella::CoreAccess::DeviceGetLanguageCode() const {

@@ -73,7 +73,8 @@ public:
     int IncrementAndSetInt(std::string_view bucketKey, std::string_view subKey = {}, int increment = 1);
     /// Removes bucketKey+subKey.
     void DeleteKey(std::string_view bucketKey, std::string_view subKey = {});
-    /// Writes the marked buckets, then flushes the preferences store to permanent storage.
+    /// Writes the marked buckets, then has the preferences store's writer thread flush them to permanent
+    /// storage (SaveDataManager::SaveInBackground); returns without waiting for the disk.
     void SaveBucketData();
 
     // ---- other core services ----

@@ -41,6 +41,8 @@ struct PhysicsWorld::Object {
     btVector3 preAngular{0, 0, 0};
     btVector3 preCom{0, 0, 0};
     bool awakeBefore = true;  // awake when the last step began (a new body counts as awake)
+    bool kinematicStill = false;  // a kinematic body that did not move in the step being taken
+    float preDt = 0.0f;           // the step length the pre-step velocities were derived for
 
     btRigidBody* Body() const { return trigger || motion == PhysicsMotion::Static ? nullptr : static_cast<btRigidBody*>(co.get()); }
 };
@@ -94,6 +96,18 @@ public:
     }
 
 protected:
+    // Bullet damps and predicts every dynamic body here, sleeping ones included. A sleeping body is at
+    // rest (its velocities are zero) and its predicted pose is read by nothing before the step that wakes
+    // it predicts it again, so the bodies at rest are skipped.
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
     void integrateTransforms(btScalar dt) override {
         m_clamped.resize(0);
         btTransform predicted;
@@ -138,6 +152,11 @@ private:
 uint64_t PairKey(PhysicsId a, PhysicsId b) {
     if (a > b) std::swap(a, b);
     return (uint64_t(a) << 32) | b;
+}
+
+// A kinematic body is solved awake (Bullet derives its velocity from each move) from its next move on.
+void WakeKinematic(btRigidBody& rb) {
+    if (rb.getActivationState() != DISABLE_DEACTIVATION) rb.forceActivationState(DISABLE_DEACTIVATION);
 }
 
 // Drag per second as Bullet's damping fraction: Bullet scales velocity by (1 - d)^dt per step.
@@ -234,8 +253,9 @@ inline void ApplyRowImpulse(btSolverBody& body, const btVector3& normal, const b
                  _mm_add_ps(Lanes(body.m_deltaAngularVelocity), _mm_and_ps(ang, XYZ_MASK)));
 }
 
+// Inlined into the iteration's loops: a call per row was a measurable part of the solve.
 template <bool UPPER>
-btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+[[gnu::always_inline]] inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
     delta -= RowVelocity(c.m_contactNormal1, c.m_relpos1CrossNormal, a) * c.m_jacDiagABInv;
     delta -= RowVelocity(c.m_contactNormal2, c.m_relpos2CrossNormal, b) * c.m_jacDiagABInv;
@@ -684,6 +704,7 @@ void PhysicsWorld::Teleport(PhysicsId id, const btTransform& pose) {
         if (o->motion == PhysicsMotion::Kinematic) {
             rb->setLinearVelocity(btVector3(0, 0, 0));
             rb->setAngularVelocity(btVector3(0, 0, 0));
+            WakeKinematic(*rb);  // what it lands in is woken by its contacts
         } else {
             rb->activate(true);
         }
@@ -698,6 +719,7 @@ void PhysicsWorld::MoveKinematic(PhysicsId id, const btTransform& pose) {
     Object* o = Find(id);
     if (!o || o->motion != PhysicsMotion::Kinematic || o->trigger) return;
     // The interpolation transform still holds the pose of the last step; Bullet derives the velocity from it.
+    WakeKinematic(*o->Body());
     o->co->setWorldTransform(pose * o->com);
     m_world->updateSingleAabb(o->co.get());
     PlaceTriggers(*o);
@@ -779,7 +801,13 @@ void PhysicsWorld::Sleep(PhysicsId id) {
 }
 
 void PhysicsWorld::WakeUp(PhysicsId id) {
-    if (auto* rb = BodyOf(id)) rb->activate(true);
+    Object* o = Find(id);
+    auto* rb = o ? o->Body() : nullptr;
+    if (!rb) return;
+    if (o->motion == PhysicsMotion::Kinematic)
+        WakeKinematic(*rb);
+    else
+        rb->activate(true);
 }
 
 bool PhysicsWorld::IsSleeping(PhysicsId id) const {
@@ -863,8 +891,14 @@ void PhysicsWorld::Step(float dt) {
         o->preCom = rb->getWorldTransform().getOrigin();
         o->awakeBefore = rb->isActive();
         if (o->motion == PhysicsMotion::Kinematic) {
-            btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
-                                               o->preLinear, o->preAngular);
+            // A resting kinematic body has not moved since the step that put it to rest (a move wakes it):
+            // the same two poses give the same velocities as then.
+            if (rb->isActive() || o->preDt != dt) {
+                o->kinematicStill = rb->getInterpolationWorldTransform() == rb->getWorldTransform();
+                btTransformUtil::calculateVelocity(rb->getInterpolationWorldTransform(), rb->getWorldTransform(), dt,
+                                                   o->preLinear, o->preAngular);
+                o->preDt = dt;
+            }
         } else {
             o->preLinear = rb->getLinearVelocity();
             o->preAngular = rb->getAngularVelocity();
@@ -879,7 +913,14 @@ void PhysicsWorld::Step(float dt) {
     m_world->stepSimulation(dt, 0, dt);
     m_stepping = false;
     for (auto& [id, o] : m_objects) {
-        if (o->motion == PhysicsMotion::Dynamic && !o->trigger && !o->riders.empty()) PlaceTriggers(*o);
+        if (o->trigger) continue;
+        if (o->motion == PhysicsMotion::Dynamic && !o->riders.empty()) PlaceTriggers(*o);
+        // A kinematic body that stood still through a step rests until it is moved again. Awake, Bullet
+        // wakes every body touching it in every step, so a body lying on a kinematic one that is held in
+        // place (the figure after the ragdoll took over) would be solved for ever instead of sleeping.
+        // Its velocity is already the zero of its last step, and a move wakes it before the next one.
+        if (o->motion == PhysicsMotion::Kinematic && o->kinematicStill && o->co->isActive())
+            o->co->forceActivationState(ISLAND_SLEEPING);
     }
     CollectEvents();
 

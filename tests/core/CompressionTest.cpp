@@ -5,6 +5,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/Base64.h"
 #include "core/Compression.h"
@@ -32,11 +34,19 @@ TEST(Compression, RoundTrips) {
     for (auto& c : noise) c = static_cast<char>(rng());
     const std::string cases[] = {"", "a", R"({"version":1, "compressed":true})", "h\xC3\xA9llo \xF0\x9F\x98\x80",
                                  std::string(1 << 20, 'x'), noise};
+    std::vector<std::string> packed;
     for (const auto& text : cases) {
-        const std::string packed = Compression::CompressStringGZip(text);
-        ASSERT_FALSE(packed.empty());
-        EXPECT_EQ(Compression::DecompressStringGZip(packed), text) << text.size();
+        packed.push_back(Compression::CompressStringGZip(text));
+        ASSERT_FALSE(packed.back().empty());
+        EXPECT_EQ(Compression::DecompressStringGZip(packed.back()), text) << text.size();
     }
+    // The same text gives the same bytes whatever was compressed before it on this thread, and on a thread
+    // that compressed nothing yet.
+    for (size_t i = std::size(cases); i-- > 0;)
+        EXPECT_EQ(Compression::CompressStringGZip(cases[i]), packed[i]) << cases[i].size();
+    std::string onOtherThread;
+    std::thread([&] { onOtherThread = Compression::CompressStringGZip(cases[2]); }).join();
+    EXPECT_EQ(onOtherThread, packed[2]);
 }
 
 TEST(Compression, ReadsGzipMadeByTheCommandLine) {

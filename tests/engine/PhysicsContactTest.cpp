@@ -26,6 +26,15 @@ private:
     EventLog& m_log;
 };
 
+/// Moves a kinematic body by `step`: swept (MovePosition) or teleported (SetPosition).
+void MoveBy(GameObject* o, Vector3 step, bool sweep) {
+    const Vector3 next = o->transform().position() + step;
+    if (sweep)
+        o->GetComponent<Rigidbody>()->MovePosition(next);
+    else
+        o->GetComponent<Rigidbody>()->SetPosition(next);
+}
+
 }  // namespace
 
 TEST_F(PhysicsTest, StackOfTwentyBoxesSettlesAndSleeps) {
@@ -95,11 +104,7 @@ TEST_P(KinematicPushTest, KinematicIntoDynamicReportsOneEnterWithOverlap) {
 
     // Move 0.15 m per frame until the pair touches, then hold still.
     for (int i = 0; i < 60 && Probe(target).Count("enter") == 0; ++i) {
-        const Vector3 next = pusher->transform().position() + Vector3{0.15f, 0.f, 0.f};
-        if (sweep)
-            Body(pusher).MovePosition(next);
-        else
-            Body(pusher).SetPosition(next);
+        MoveBy(pusher, {0.15f, 0.f, 0.f}, sweep);
         Frame();
     }
     Frame(30);
@@ -120,6 +125,43 @@ TEST_P(KinematicPushTest, KinematicIntoDynamicReportsOneEnterWithOverlap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TeleportAndSweep, KinematicPushTest, ::testing::Values(false, true));
+
+// A body lying on a kinematic body that is held still comes to rest and sleeps, as on the floor; the
+// kinematic body's next move (either way of moving it) wakes it and carries it along, and once the
+// kinematic body stands still again the body sleeps again.
+class KinematicRestTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KinematicRestTest, ABodyOnAKinematicBodyHeldStillSleepsAndTheNextMoveWakesIt) {
+    const bool sweep = GetParam();
+    GameObject* platform = Box("Platform", {0.f, -0.5f, 0.f}, {4.f, 1.f, 4.f}, Motion::Kinematic);
+    GameObject* box = Box("Box", {0.f, 0.5f, 0.f}, {1.f, 1.f, 1.f}, Motion::Dynamic);
+    auto framesUntilAsleep = [&] {
+        int frames = 0;
+        while (frames < 300 && !Body(box).IsSleeping()) {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    };
+    const int settle = framesUntilAsleep();
+    ASSERT_TRUE(Body(box).IsSleeping()) << "still awake after " << settle << " frames";
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(Physics::Stats().awakeBodies, 0);
+
+    for (int i = 0; i < 30; ++i) {
+        MoveBy(platform, {0.f, 0.02f, 0.f}, sweep);
+        Frame();
+        ASSERT_FALSE(Body(box).IsSleeping()) << "frame " << i << " of the lift";
+    }
+    EXPECT_NEAR(box->transform().position().y, 1.1f, 0.1f) << "carried up with the platform";
+    EXPECT_EQ(Probe(box).Count("exit", "Platform"), 0);
+
+    const int again = framesUntilAsleep();
+    EXPECT_TRUE(Body(box).IsSleeping()) << "still awake after " << again << " frames";
+    EXPECT_NEAR(box->transform().position().y, 1.1f, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(TeleportAndSweep, KinematicRestTest, ::testing::Values(false, true));
 
 TEST_F(PhysicsTest, KinematicBodyPassingThroughStaticTriggerReportsEnterThenExit) {
     GameObject* zone = Box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, Motion::Static, /*trigger=*/true);

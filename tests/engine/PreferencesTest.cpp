@@ -297,6 +297,57 @@ TEST_F(PreferencesTest, AHeldSaveThatTheDiskRefusesFailsAtItsReleaseAndIsTriedAg
     EXPECT_EQ(Preferences::GetString("k"), "v");
 }
 
+// Background saves: the writer ends on the newest entries however many snapshots were handed over; a
+// synchronous save meanwhile takes over what is queued; an unchanged store is not written; a held one
+// waits for its release; a refused write leaves the entries marked, so the next background save writes
+// them once the disk takes them.
+TEST_F(PreferencesTest, BackgroundSavesEndOnTheNewestEntriesAndARefusalIsWrittenLater) {
+    for (int i = 1; i <= 300; ++i) {
+        Preferences::SetInt("n", i);
+        Preferences::SetString("s", std::string(size_t(i), 'x'));
+        Preferences::SaveInBackground();
+    }
+    ASSERT_TRUE(Preferences::FinishSaves());
+    Reload();
+    EXPECT_EQ(Preferences::GetInt("n"), 300);
+    EXPECT_EQ(Preferences::GetString("s").size(), 300u);
+
+    Preferences::SetInt("n", 301);
+    Preferences::SaveInBackground();
+    Preferences::SetInt("n", 302);
+    EXPECT_TRUE(Preferences::Save());
+    ASSERT_TRUE(Preferences::FinishSaves());
+    Reload();
+    EXPECT_EQ(Preferences::GetInt("n"), 302);
+    EXPECT_FALSE(fs::exists(m_folder / "prefs.dat.tmp"));
+
+    const ino_t unchanged = Inode(StoreFile());
+    Preferences::SaveInBackground();
+    ASSERT_TRUE(Preferences::FinishSaves());
+    EXPECT_EQ(Inode(StoreFile()), unchanged);
+
+    Preferences::HoldSaves();
+    Preferences::SetInt("n", 303);
+    Preferences::SaveInBackground();
+    ASSERT_TRUE(Preferences::FinishSaves());
+    EXPECT_EQ(Inode(StoreFile()), unchanged);
+    EXPECT_TRUE(Preferences::ReleaseSaves());
+    EXPECT_NE(Inode(StoreFile()), unchanged);
+
+    WriteBytes(m_folder / "blocker", "a file where a folder should be");
+    Preferences::ResetForTests((m_folder / "blocker" / "sub").string());
+    Preferences::SetString("k", "v");
+    Preferences::SaveInBackground();
+    EXPECT_FALSE(Preferences::FinishSaves());
+    EXPECT_NE(Preferences::LastSaveError().find("blocker"), std::string::npos) << Preferences::LastSaveError();
+    fs::remove(m_folder / "blocker");
+    Preferences::SaveInBackground();  // nothing changed since the refusal: the entries are written anyway
+    EXPECT_TRUE(Preferences::FinishSaves());
+    EXPECT_EQ(Preferences::LastSaveError(), "");
+    Preferences::Load();
+    EXPECT_EQ(Preferences::GetString("k"), "v");
+}
+
 // --- The flush under SIGKILL ---------------------------------------------------------------------
 
 constexpr int CRASH_ENTRIES = 48;
@@ -331,7 +382,10 @@ int ConsistentGeneration() {
     return g;
 }
 
-TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
+// A child process writes complete generations, each flushed synchronously or handed to the writer
+// thread, and is killed at random instants; every store file it leaves is one whole generation, never
+// older than the last one seen.
+void KillWhileSaving(const fs::path& folder, bool background, ::testing::Test& test) {
     WriteGeneration(0);
     ASSERT_TRUE(Preferences::Save());
 
@@ -353,7 +407,10 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
             // Child: nothing but writing complete generations until it is killed.
             for (int g = last + 1;; ++g) {
                 WriteGeneration(g);
-                Preferences::Save();
+                if (background)
+                    Preferences::SaveInBackground();
+                else
+                    Preferences::Save();
             }
             ::_exit(0);
         }
@@ -362,7 +419,7 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (fs::exists(m_folder / "prefs.dat.tmp")) ++killedMidSave;
+        if (fs::exists(folder / "prefs.dat.tmp")) ++killedMidSave;
 
         Preferences::Load();
         const int g = ConsistentGeneration();
@@ -370,13 +427,24 @@ TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) {
         roundsWithoutProgress = g > last ? 0 : roundsWithoutProgress + 1;
         last = g;
     }
-    EXPECT_FALSE(fs::exists(m_folder / "prefs.dat.corrupt"));
+    EXPECT_FALSE(fs::exists(folder / "prefs.dat.corrupt"));
     // The rounds must really have interrupted saves and let some complete, or they proved nothing.
     EXPECT_GT(killedMidSave, 0);
     EXPECT_GT(last, 0);
-    RecordProperty("killed_mid_save", killedMidSave);
-    RecordProperty("last_generation", last);
-    RecordProperty("max_delay_us", maxDelayUs);
+    test.RecordProperty("killed_mid_save", killedMidSave);
+    test.RecordProperty("last_generation", last);
+    test.RecordProperty("max_delay_us", maxDelayUs);
+}
+
+TEST_F(PreferencesTest, FlushSurvivesSigkillAtAnyInstant) { KillWhileSaving(m_folder, false, *this); }
+
+TEST_F(PreferencesTest, BackgroundFlushSurvivesSigkillAtAnyInstant) {
+#if defined(__SANITIZE_THREAD__)
+    // The child starts its own writer thread, which ThreadSanitizer refuses in a forked child of a
+    // threaded process; the writer's locking is checked there by the other background-save test.
+    GTEST_SKIP() << "ThreadSanitizer cannot start a thread in a forked child of a threaded process";
+#endif
+    KillWhileSaving(m_folder, true, *this);
 }
 
 }  // namespace
