@@ -49,6 +49,9 @@ void Request::Send(Callback callback) {
         for (const auto& value : values) spec.headers.emplace_back(name, value);
     std::shared_ptr<Engine::WebRequest> web = Engine::WebRequest::Create(std::move(spec));
     m_webRequest = web;
+    // A thread waiting on the dispatcher queue (a tool's or benchmark's pump) starts waking up as soon as the
+    // answer starts to arrive, while the transport still reads and decodes it.
+    web->SetArrivingHint([] { ResponseCallbackDispatcher::Queue().Announce(); });
     // The network thread only hands the request over; everything else happens in the per-frame drain.
     web->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
         self->m_finished = done;

@@ -36,6 +36,7 @@ struct Transfer {
     std::string caFile;
     uint64_t maxBody = 0;   // 0 = no cap
     bool tooLarge = false;  // the answer passed maxBody: the transfer was stopped
+    bool arriving = false;  // its socket had something to read: the request was told its answer is coming
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -148,6 +149,7 @@ struct CurlTransport::Impl {
 
     int epollFd = -1;
     std::unordered_set<curl_socket_t> watched;  // the transfers' sockets in the epoll set
+    std::unordered_map<curl_socket_t, CURL*> socketOwner;  // the transfer last using each watched socket
     int wakeFd = -1;  // an eventfd in the epoll set: Wake() ends the network thread's sleep
     std::thread thread;
 
@@ -193,13 +195,29 @@ struct CurlTransport::Impl {
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
 
-    static int OnSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+    // Tells the transfers whose sockets became readable that their answers are arriving (the first time
+    // only); answers the requests to tell, outside the multi lock.
+    void CollectArriving(const epoll_event* events, int ready, std::vector<std::shared_ptr<WebRequest>>& out) {
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.fd == wakeFd || !(events[i].events & EPOLLIN)) continue;
+            auto owner = socketOwner.find(events[i].data.fd);
+            if (owner == socketOwner.end()) continue;
+            auto it = active.find(owner->second);
+            if (it == active.end() || it->second->arriving) continue;
+            it->second->arriving = true;
+            out.push_back(it->second->request);
+        }
+    }
+
+    static int OnSocket(CURL* easy, curl_socket_t s, int what, void* user, void*) {
         auto* impl = static_cast<Impl*>(user);
         if (what == CURL_POLL_REMOVE) {
             // An idle connection leaves the set: its closing by the server must not wake the thread.
             if (impl->watched.erase(s)) ::epoll_ctl(impl->epollFd, EPOLL_CTL_DEL, s, nullptr);
+            impl->socketOwner.erase(s);
             return 0;
         }
+        impl->socketOwner[s] = easy;
         epoll_event ev{};
         ev.data.fd = s;
         if (what & CURL_POLL_IN) ev.events |= EPOLLIN;
@@ -419,7 +437,7 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
 }
 
 void CurlTransport::Impl::Run() {
-    std::vector<std::shared_ptr<WebRequest>> starting, aborting;
+    std::vector<std::shared_ptr<WebRequest>> starting, aborting, arriving;
     std::vector<Ended> completing;
     epoll_event events[64];
     int ready = 0;
@@ -466,10 +484,23 @@ void CurlTransport::Impl::Run() {
 
         ready = ::epoll_wait(epollFd, events, 64, timeoutMs);
         if (ready < 0) ready = 0;  // EINTR: go round again
+        bool sockets = false;
         for (int i = 0; i < ready; ++i) {
-            if (events[i].data.fd != wakeFd) continue;
+            if (events[i].data.fd != wakeFd) {
+                sockets = true;
+                continue;
+            }
             uint64_t count = 0;
             [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+        }
+        // Whoever waits for these answers may start waking up now, while this thread reads and completes them.
+        if (sockets) {
+            {
+                std::lock_guard<std::mutex> guard(multiLock);
+                CollectArriving(events, ready, arriving);
+            }
+            for (auto& request : arriving) request->AnswerArriving();
+            arriving.clear();
         }
     }
 }

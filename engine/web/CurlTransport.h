@@ -12,6 +12,8 @@
 // every completion. Connections are kept and reused between requests to the same host (the multi handle's
 // connection cache), and so are the easy handles of finished transfers (reset before each use, so no
 // setting of one request leaks into the next). With nothing to do the thread sleeps up to a second at a time.
+// When a transfer's socket turns readable the thread first tells the request its answer is arriving
+// (WebRequest::AnswerArriving), then reads and completes it, so a waiter can wake up meanwhile.
 //
 // Every transfer: http/https only (also for redirects, at most 8), HTTPS peer and host verified against
 // the system CA store or the request's / WebRequests' CA file, no signals, "Expect: 100-continue" off

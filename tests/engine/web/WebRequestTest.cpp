@@ -177,6 +177,70 @@ TEST(CompletionQueue, WaitForItemsSleepsUntilAPushOrTheTimeOut) {
     EXPECT_EQ(got, 7);
 }
 
+// An announced value may come at once, within the announced wait, after it, or never; a push may also come
+// unannounced. The waiter must see every value pushed (no lost wake-up), and a value announced but never
+// pushed must end the wait empty-handed at its time-out.
+TEST(CompletionQueue, WaitForItemsSeesEveryPushWhetherAnnouncedOrNot) {
+    struct Case {
+        bool announce;
+        std::chrono::microseconds pushAfter;  // negative: never pushed
+    };
+    const Case cases[] = {{true, std::chrono::microseconds(0)},    {true, std::chrono::microseconds(50)},
+                          {true, std::chrono::microseconds(2000)}, {false, std::chrono::microseconds(0)},
+                          {false, std::chrono::microseconds(500)}, {true, std::chrono::microseconds(-1)}};
+    CompletionQueue<int> queue;
+    for (int round = 0; round < 20; ++round) {
+        for (const Case& c : cases) {
+            std::atomic<bool> waiting{false};
+            std::thread producer([&] {
+                while (!waiting.load()) std::this_thread::yield();
+                if (c.announce) queue.Announce();
+                if (c.pushAfter.count() < 0) return;
+                std::this_thread::sleep_for(c.pushAfter);
+                queue.Push(round);
+            });
+            waiting = true;
+            const bool pushed = c.pushAfter.count() >= 0;
+            const auto timeout = pushed ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(20);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(queue.WaitForItems(timeout), pushed)
+                << "announce " << c.announce << ", push after " << c.pushAfter.count() << " us";
+            if (!pushed) {
+                EXPECT_GE(std::chrono::steady_clock::now() - start, timeout);
+            }
+            producer.join();
+            EXPECT_EQ(queue.Drain([](int) {}), pushed ? 1 : 0);
+        }
+    }
+}
+
+// The transport tells a request its answer is arriving once, on its own thread, before completing it: on a
+// new connection and on the kept-alive one the sender writes to itself.
+TEST(CurlTransport, TellsEachRequestItsAnswerIsArrivingOnceBeforeItCompletes) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    const std::thread::id sender = std::this_thread::get_id();
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<int> hints{0};
+        std::atomic<bool> hintedBeforeDone{false}, hintOnSender{false}, called{false};
+        auto request = WebRequest::Get(server.Url() + "/r" + std::to_string(i));
+        request->SetArrivingHint([&] {
+            hintOnSender = std::this_thread::get_id() == sender;
+            ++hints;
+        });
+        request->Send(transport, [&](const auto&) {
+            hintedBeforeDone = hints.load() == 1;
+            called = true;
+        });
+        ASSERT_TRUE(WaitDone(request));
+        while (!called.load()) std::this_thread::yield();  // the callback runs just after IsDone turns true
+        EXPECT_EQ(request->Response().body, "GET /r" + std::to_string(i) + "  ");
+        EXPECT_EQ(hints.load(), 1) << "request " << i;
+        EXPECT_TRUE(hintedBeforeDone.load()) << "request " << i;
+        EXPECT_FALSE(hintOnSender.load()) << "request " << i;
+    }
+}
+
 TEST(CurlTransport, FailuresBeforeAnyStatusTimeoutsAbortsAndOtherSchemes) {
     BonkTest::MiniHttpServer server(Echo);
     auto transport = std::make_shared<CurlTransport>();
