@@ -52,8 +52,10 @@ void Request::Send(Callback callback) {
     // A thread waiting on the dispatcher queue (a tool's or benchmark's pump) starts waking up as soon as the
     // answer starts to arrive, while the transport still reads and decodes it.
     web->SetArrivingHint([] { ResponseCallbackDispatcher::Queue().Announce(); });
+    std::shared_ptr<Engine::WebTransport> transport = Engine::WebRequests::Transport();
+    ResponseCallbackDispatcher::Queue().WatchArrivals(transport);
     // The network thread only hands the request over; everything else happens in the per-frame drain.
-    web->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
+    web->Send(transport, [self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
         self->m_finished = done;
         if (self->onTransportThread) {
             try {

@@ -151,6 +151,8 @@ struct CurlTransport::Impl {
     std::unordered_set<curl_socket_t> watched;  // the transfers' sockets in the epoll set
     std::unordered_map<curl_socket_t, CURL*> socketOwner;  // the transfer last using each watched socket
     int wakeFd = -1;  // an eventfd in the epoll set: Wake() ends the network thread's sleep
+    int arrivalFd = -1;  // the transfers' sockets, edge-triggered on input (ArrivalFd)
+    std::unordered_set<curl_socket_t> arrivalWatched;  // the sockets in the arrival set
     std::thread thread;
 
     void Run();
@@ -218,6 +220,7 @@ struct CurlTransport::Impl {
             return 0;
         }
         impl->socketOwner[s] = easy;
+        if (what & CURL_POLL_IN) impl->WatchArrival(s);
         epoll_event ev{};
         ev.data.fd = s;
         if (what & CURL_POLL_IN) ev.events |= EPOLLIN;
@@ -229,6 +232,20 @@ struct CurlTransport::Impl {
             else if (errno == EEXIST) ::epoll_ctl(impl->epollFd, EPOLL_CTL_MOD, s, &ev);
         }
         return 0;
+    }
+    // A socket joins the arrival set the first time a transfer waits to read from it (connected by then: a
+    // socket still connecting would report a hang-up at once), and leaves it when libcurl closes it.
+    void WatchArrival(curl_socket_t s) {
+        if (!arrivalWatched.insert(s).second) return;
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLET;
+        ev.data.fd = s;
+        ::epoll_ctl(arrivalFd, EPOLL_CTL_ADD, s, &ev);
+    }
+    static int OnSocketClosing(void* user, curl_socket_t s) {
+        auto* impl = static_cast<Impl*>(user);
+        if (impl->arrivalWatched.erase(s)) ::epoll_ctl(impl->arrivalFd, EPOLL_CTL_DEL, s, nullptr);
+        return ::close(s);
     }
     static int OnTimer(CURLM*, long timeoutMs, void* user) {
         auto* impl = static_cast<Impl*>(user);
@@ -245,6 +262,7 @@ CurlTransport::CurlTransport() : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
     impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    impl.arrivalFd = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = impl.wakeFd;
@@ -272,7 +290,10 @@ CurlTransport::~CurlTransport() {
     curl_multi_cleanup(m_impl->multi);
     ::close(m_impl->wakeFd);
     ::close(m_impl->epollFd);
+    ::close(m_impl->arrivalFd);
 }
+
+int CurlTransport::ArrivalFd() const { return m_impl->arrivalFd; }
 
 void CurlTransport::Start(const std::shared_ptr<WebRequest>& request) {
     if (m_impl->TrySendNow(request)) return;
@@ -340,6 +361,8 @@ void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request, std:
     if (spec.connectTimeoutSeconds > 0.f)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connectTimeoutSeconds * 1000.f));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Impl::OnSocketClosing);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
     t->maxBody = spec.maxResponseBytes;
     // An announced length over the cap is refused before any byte of the body.
     if (t->maxBody > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));

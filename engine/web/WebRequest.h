@@ -153,6 +153,11 @@ public:
     virtual void Start(const std::shared_ptr<WebRequest>& request) = 0;
     /// Stops `request` if it is in flight; it must still complete (a ConnectionError "Request aborted").
     virtual void Abort(const std::shared_ptr<WebRequest>& request) = 0;
+    /// A descriptor that turns readable when an answer's bytes reach one of the transport's connections
+    /// (before the transport reads them), or -1 when there is none. Only for a thread with nothing else to do
+    /// to sleep on (CompletionQueue::WatchArrivals); it is an epoll set, cleared by epoll_wait with a zero
+    /// time-out, and lives as long as the transport.
+    virtual int ArrivalFd() const { return -1; }
 };
 
 /// Process-wide web settings. Main thread.

@@ -1,6 +1,7 @@
 // Web requests over the default libcurl transport (against a tiny loopback server) and the in-process
 // transport.
 #include <gtest/gtest.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <chrono>
@@ -239,6 +240,68 @@ TEST(CurlTransport, TellsEachRequestItsAnswerIsArrivingOnceBeforeItCompletes) {
         EXPECT_TRUE(hintedBeforeDone.load()) << "request " << i;
         EXPECT_FALSE(hintOnSender.load()) << "request " << i;
     }
+}
+
+// The arrival descriptor stays quiet while the server has not answered (also while a new connection is set
+// up), turns readable when the answer reaches the connection, and says so at most once per answer
+// (edge-triggered), on new and kept-alive connections. It is a hint: when the network thread has read the
+// answer before anyone looks, epoll has nothing left to report, so only most answers need be seen.
+TEST(CurlTransport, ArrivalDescriptorTurnsReadableWhenAnAnswerReachesAConnection) {
+    std::atomic<bool> release{false};
+    BonkTest::MiniHttpServer server([&](const BonkTest::MiniRequest& r) -> std::optional<std::string> {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return BonkTest::MiniHttpServer::Response(200, "OK", r.path);
+    });
+    auto transport = std::make_shared<CurlTransport>();
+    const int fd = transport->ArrivalFd();
+    ASSERT_GE(fd, 0);
+    auto take = [fd](int waitMs) {
+        epoll_event events[4];
+        int n = ::epoll_wait(fd, events, 4, waitMs);
+        while (n > 0 && ::epoll_wait(fd, events, 4, 0) > 0) {
+        }
+        return n > 0;
+    };
+    constexpr int REQUESTS = 8;
+    int seen = 0;
+    for (int i = 0; i < REQUESTS; ++i) {
+        release = false;
+        auto request = WebRequest::Get(server.Url() + "/a" + std::to_string(i));
+        request->Send(transport);
+        EXPECT_FALSE(take(20)) << "request " << i << ": nothing arrived yet";
+        release = true;
+        seen += take(2000) ? 1 : 0;
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(request->Response().body, "/a" + std::to_string(i));
+        EXPECT_FALSE(take(0)) << "request " << i << ": one answer, one report at most";
+    }
+    EXPECT_GE(seen, REQUESTS / 2);
+    EXPECT_EQ(server.Accepted(), 1);
+}
+
+// A queue watching the transport's arrivals still hands over every answer, the sleeper waking on the
+// arrival or on the push, whichever it sees.
+TEST(CompletionQueue, WatchingATransportsArrivalsLosesNoAnswer) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    CompletionQueue<std::shared_ptr<WebRequest>> completed;
+    completed.WatchArrivals(transport);
+    for (int i = 0; i < 40; ++i) {
+        auto request = WebRequest::Get(server.Url() + "/w" + std::to_string(i));
+        if (i % 2) request->SetArrivingHint([&] { completed.Announce(); });
+        request->Send(transport, [&](const auto& done) { completed.Push(done); });
+        ASSERT_TRUE(completed.WaitForItems(std::chrono::seconds(5))) << "request " << i;
+        std::string body;
+        EXPECT_EQ(completed.Drain([&](const auto& done) { body = done->Response().body; }), 1);
+        EXPECT_EQ(body, "GET /w" + std::to_string(i) + "  ");
+    }
+    transport.reset();  // a transport gone: the queue watches nothing, and still wakes on a push
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        completed.Push(WebRequest::Get("http://unused.test/"));
+    });
+    EXPECT_TRUE(completed.WaitForItems(std::chrono::seconds(5)));
+    pusher.join();
 }
 
 TEST(CurlTransport, FailuresBeforeAnyStatusTimeoutsAbortsAndOtherSchemes) {
