@@ -152,6 +152,8 @@ private:
     // belong to answers already handed over or being handed over (whose Push then wakes the sleeper).
     bool Sleep(int arrivalFd, std::chrono::steady_clock::duration left) const {
         if (arrivalFd >= 0) TakeArrivals(arrivalFd);
+        // Without a wake-up eventfd (none could be made) nothing ends the sleep early: sleep in short slices.
+        if (m_wakeFd < 0) left = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(1));
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {arrivalFd, POLLIN, 0}};
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         timespec wait{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
