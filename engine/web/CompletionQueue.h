@@ -49,19 +49,21 @@ public:
             std::lock_guard<std::mutex> guard(m_lock);
             m_items.push_back(std::move(value));
             m_pushed.fetch_add(1, std::memory_order_release);
-            sleeping = m_sleeping;
+            sleeping = TakeSleeper();
         }
         if (sleeping) WakeSleeper();
     }
-    /// Says a value will be pushed soon: a thread sleeping in WaitForItems wakes now and waits for it up to
-    /// ANNOUNCED_WAIT without sleeping again. A hint only: a value announced but never pushed costs the waiter
+    /// Says a value will be pushed soon: a thread sleeping in WaitForItems wakes now (unless it watches a
+    /// transport's arrivals, which woke it already) and waits for it up to ANNOUNCED_WAIT without sleeping
+    /// again. A hint only: a value announced but never pushed costs the waiter
     /// that short wait, nothing more. Any thread.
     void Announce() {
         bool sleeping;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_announced = true;
-            sleeping = m_sleeping;
+            // A sleeper that watches arrivals has been woken by the kernel already, with the answer's bytes.
+            sleeping = m_watched.expired() && TakeSleeper();
         }
         if (sleeping) WakeSleeper();
     }
@@ -102,6 +104,7 @@ public:
             const Clock::time_point now = Clock::now();
             if (now >= end) return false;
             m_sleeping = true;
+            m_wakeSent = false;
             std::shared_ptr<WebTransport> watched = m_watched.lock();
             guard.unlock();
             const bool arriving = Sleep(watched ? watched->ArrivalFd() : -1, end - now);
@@ -136,6 +139,12 @@ public:
     }
 
 private:
+    // Under m_lock: whether the caller is to wake the sleeper; one wake-up per sleep is enough.
+    bool TakeSleeper() {
+        if (!m_sleeping || m_wakeSent) return false;
+        m_wakeSent = true;
+        return true;
+    }
     void WakeSleeper() const {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(m_wakeFd, &one, sizeof one);
@@ -144,8 +153,11 @@ private:
     static bool TakeArrivals(int arrivalFd) {
         epoll_event events[16];
         bool any = false;
-        while (::epoll_wait(arrivalFd, events, 16, 0) > 0) any = true;
-        return any;
+        while (true) {
+            const int n = ::epoll_wait(arrivalFd, events, 16, 0);
+            if (n > 0) any = true;
+            if (n < 16) return any;
+        }
     }
     // Sleeps on the wake-up eventfd and, when there is one, the arrival descriptor, at most `left`; answers
     // whether an answer started to arrive meanwhile. Reports older than this sleep are dropped first: they
@@ -167,12 +179,13 @@ private:
     }
 
     mutable std::mutex m_lock;
-    const int m_wakeFd;  // written by Push and Announce while a waiter sleeps
+    const int m_wakeFd;  // written by Push or Announce, once per sleep of a waiter
     std::vector<T> m_items;
     std::vector<T> m_draining;
     std::atomic<uint64_t> m_pushed{0};  // values pushed so far: what an early-woken waiter watches
     bool m_announced = false;           // an answer on its way that no waiter has seen yet
     bool m_sleeping = false;            // a waiter sleeps in Sleep
+    bool m_wakeSent = false;            // that sleep has been woken already
     std::weak_ptr<WebTransport> m_watched;
 };
 
