@@ -5,9 +5,10 @@
 //   build/bench/client_bench                       (NIMBO_SERVER_BINARY overrides the server binary)
 //
 // The client request is flushed at once (FlushQueue) instead of waiting for the 0.5 s tick, and the main
-// loop runs a frame as soon as an answer is handed over (it sleeps on the completion queue in between, so
-// it never spins a core against the network thread), so the figure is the client's own cost on top of the
-// round trip. A third benchmark measures the engine's web request alone (the network-thread hand-off), and
+// loop runs a frame as soon as an answer is handed over (it sleeps on the completion queue in between and
+// wakes when the answer reaches the connection, waiting at most a few hundred microseconds without sleeping
+// for the network thread to hand it over, so it never spins a core while the server works), so the figure
+// is the client's own cost on top of the round trip. A third benchmark measures the engine's web request alone (the network-thread hand-off), and
 // a fourth the client pipeline alone over the in-process transport (no network at all). Each runs five
 // times; the ratio printed at the end is of the two medians. The repetitions of the four are interleaved
 // in random order (unless --benchmark_enable_random_interleaving is given), so a machine whose load drifts
@@ -61,7 +62,7 @@ struct Setup {
 };
 Setup g;
 
-// Runs frames until done(): the main thread sleeps until an answer is handed over (at most a millisecond,
+// Runs frames until done(): the main thread waits until an answer is handed over (at most a millisecond,
 // for routines waiting on a worker thread), then runs a frame, which drains the answers handed over so far.
 bool Pump(const std::function<bool()>& done, int maxFrames = 200'000) {
     for (int i = 0; i < maxFrames; ++i) {

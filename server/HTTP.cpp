@@ -49,8 +49,13 @@ void Request::Send(Callback callback) {
         for (const auto& value : values) spec.headers.emplace_back(name, value);
     std::shared_ptr<Engine::WebRequest> web = Engine::WebRequest::Create(std::move(spec));
     m_webRequest = web;
+    // A thread waiting on the dispatcher queue (a tool's or benchmark's pump) starts waking up as soon as the
+    // answer starts to arrive, while the transport still reads and decodes it.
+    web->SetArrivingHint([] { ResponseCallbackDispatcher::Queue().Announce(); });
+    std::shared_ptr<Engine::WebTransport> transport = Engine::WebRequests::Transport();
+    ResponseCallbackDispatcher::Queue().WatchArrivals(transport);
     // The network thread only hands the request over; everything else happens in the per-frame drain.
-    web->Send([self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
+    web->Send(transport, [self = shared_from_this()](const std::shared_ptr<Engine::WebRequest>& done) {
         self->m_finished = done;
         if (self->onTransportThread) {
             try {

@@ -36,6 +36,7 @@ struct Transfer {
     std::string caFile;
     uint64_t maxBody = 0;   // 0 = no cap
     bool tooLarge = false;  // the answer passed maxBody: the transfer was stopped
+    bool arriving = false;  // its socket had something to read: the request was told its answer is coming
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -148,7 +149,10 @@ struct CurlTransport::Impl {
 
     int epollFd = -1;
     std::unordered_set<curl_socket_t> watched;  // the transfers' sockets in the epoll set
+    std::unordered_map<curl_socket_t, CURL*> socketOwner;  // the transfer last using each watched socket
     int wakeFd = -1;  // an eventfd in the epoll set: Wake() ends the network thread's sleep
+    int arrivalFd = -1;  // the transfers' sockets, edge-triggered on input (ArrivalFd)
+    std::unordered_set<curl_socket_t> arrivalWatched;  // the sockets in the arrival set
     std::thread thread;
 
     void Run();
@@ -193,13 +197,30 @@ struct CurlTransport::Impl {
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
 
-    static int OnSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+    // Tells the transfers whose sockets became readable that their answers are arriving (the first time
+    // only); answers the requests to tell, outside the multi lock.
+    void CollectArriving(const epoll_event* events, int ready, std::vector<std::shared_ptr<WebRequest>>& out) {
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.fd == wakeFd || !(events[i].events & EPOLLIN)) continue;
+            auto owner = socketOwner.find(events[i].data.fd);
+            if (owner == socketOwner.end()) continue;
+            auto it = active.find(owner->second);
+            if (it == active.end() || it->second->arriving) continue;
+            it->second->arriving = true;
+            out.push_back(it->second->request);
+        }
+    }
+
+    static int OnSocket(CURL* easy, curl_socket_t s, int what, void* user, void*) {
         auto* impl = static_cast<Impl*>(user);
         if (what == CURL_POLL_REMOVE) {
             // An idle connection leaves the set: its closing by the server must not wake the thread.
             if (impl->watched.erase(s)) ::epoll_ctl(impl->epollFd, EPOLL_CTL_DEL, s, nullptr);
+            impl->socketOwner.erase(s);
             return 0;
         }
+        impl->socketOwner[s] = easy;
+        if (what & CURL_POLL_IN) impl->WatchArrival(s);
         epoll_event ev{};
         ev.data.fd = s;
         if (what & CURL_POLL_IN) ev.events |= EPOLLIN;
@@ -211,6 +232,20 @@ struct CurlTransport::Impl {
             else if (errno == EEXIST) ::epoll_ctl(impl->epollFd, EPOLL_CTL_MOD, s, &ev);
         }
         return 0;
+    }
+    // A socket joins the arrival set the first time a transfer waits to read from it (connected by then: a
+    // socket still connecting would report a hang-up at once), and leaves it when libcurl closes it.
+    void WatchArrival(curl_socket_t s) {
+        if (!arrivalWatched.insert(s).second) return;
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLET;
+        ev.data.fd = s;
+        ::epoll_ctl(arrivalFd, EPOLL_CTL_ADD, s, &ev);
+    }
+    static int OnSocketClosing(void* user, curl_socket_t s) {
+        auto* impl = static_cast<Impl*>(user);
+        if (impl->arrivalWatched.erase(s)) ::epoll_ctl(impl->arrivalFd, EPOLL_CTL_DEL, s, nullptr);
+        return ::close(s);
     }
     static int OnTimer(CURLM*, long timeoutMs, void* user) {
         auto* impl = static_cast<Impl*>(user);
@@ -227,6 +262,7 @@ CurlTransport::CurlTransport() : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
     impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    impl.arrivalFd = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = impl.wakeFd;
@@ -254,7 +290,10 @@ CurlTransport::~CurlTransport() {
     curl_multi_cleanup(m_impl->multi);
     ::close(m_impl->wakeFd);
     ::close(m_impl->epollFd);
+    ::close(m_impl->arrivalFd);
 }
+
+int CurlTransport::ArrivalFd() const { return m_impl->arrivalFd; }
 
 void CurlTransport::Start(const std::shared_ptr<WebRequest>& request) {
     if (m_impl->TrySendNow(request)) return;
@@ -322,6 +361,8 @@ void CurlTransport::Impl::Begin(const std::shared_ptr<WebRequest>& request, std:
     if (spec.connectTimeoutSeconds > 0.f)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connectTimeoutSeconds * 1000.f));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Impl::OnSocketClosing);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
     t->maxBody = spec.maxResponseBytes;
     // An announced length over the cap is refused before any byte of the body.
     if (t->maxBody > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
@@ -419,7 +460,7 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
 }
 
 void CurlTransport::Impl::Run() {
-    std::vector<std::shared_ptr<WebRequest>> starting, aborting;
+    std::vector<std::shared_ptr<WebRequest>> starting, aborting, arriving;
     std::vector<Ended> completing;
     epoll_event events[64];
     int ready = 0;
@@ -466,10 +507,23 @@ void CurlTransport::Impl::Run() {
 
         ready = ::epoll_wait(epollFd, events, 64, timeoutMs);
         if (ready < 0) ready = 0;  // EINTR: go round again
+        bool sockets = false;
         for (int i = 0; i < ready; ++i) {
-            if (events[i].data.fd != wakeFd) continue;
+            if (events[i].data.fd != wakeFd) {
+                sockets = true;
+                continue;
+            }
             uint64_t count = 0;
             [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+        }
+        // Whoever waits for these answers may start waking up now, while this thread reads and completes them.
+        if (sockets) {
+            {
+                std::lock_guard<std::mutex> guard(multiLock);
+                CollectArriving(events, ready, arriving);
+            }
+            for (auto& request : arriving) request->AnswerArriving();
+            arriving.clear();
         }
     }
 }

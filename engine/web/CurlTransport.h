@@ -12,12 +12,16 @@
 // every completion. Connections are kept and reused between requests to the same host (the multi handle's
 // connection cache), and so are the easy handles of finished transfers (reset before each use, so no
 // setting of one request leaks into the next). With nothing to do the thread sleeps up to a second at a time.
+// When a transfer's socket turns readable the thread first tells the request its answer is arriving
+// (WebRequest::AnswerArriving), then reads and completes it, so a waiter can wake up meanwhile. Every socket
+// a transfer has read from stays in a second epoll set (ArrivalFd) until libcurl closes it, edge-triggered on
+// input, which a thread with nothing else to do may sleep on to wake together with the network thread.
 //
 // Every transfer: http/https only (also for redirects, at most 8), HTTPS peer and host verified against
 // the system CA store or the request's / WebRequests' CA file, no signals, "Expect: 100-continue" off
 // (it costs a round trip on every POST), progress reported to the request.
 //
-// Ownership: owns the network thread, its epoll set and wake-up eventfd, the multi handle, one easy handle per
+// Ownership: owns the network thread, its epoll set and wake-up eventfd, the arrival epoll set, the multi handle, one easy handle per
 // transfer in flight and up to eight idle ones. The destructor stops the thread; transfers still in flight are
 // dropped without completing (process exit).
 #include <condition_variable>
@@ -45,6 +49,8 @@ public:
     void Start(const std::shared_ptr<WebRequest>& request) override;
     /// Queues an abort for the network thread. Any thread.
     void Abort(const std::shared_ptr<WebRequest>& request) override;
+    /// An epoll set of the transfers' open sockets, edge-triggered on input.
+    int ArrivalFd() const override;
 
 private:
     struct Impl;

@@ -124,6 +124,18 @@ float WebRequest::DownloadProgress() const {
     return p > 1.f ? 1.f : p;
 }
 
+void WebRequest::AnswerArriving() {
+    // Set before Send and never touched by the sender afterwards; taken once on the transport's thread.
+    if (std::function<void()> hint = std::move(m_arriving)) {
+        m_arriving = nullptr;
+        try {
+            hint();
+        } catch (...) {
+            Log::Write(LogSeverity::Error, "Web", "a web request's arriving hint threw; ignored");
+        }
+    }
+}
+
 void WebRequest::ReportProgress(uint64_t downloaded, uint64_t total) {
     m_downloaded.store(downloaded, std::memory_order_relaxed);
     m_total.store(total, std::memory_order_relaxed);

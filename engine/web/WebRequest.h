@@ -97,6 +97,9 @@ public:
     /// The request as it will be (or was) sent.
     const WebRequestSpec& Spec() const { return m_spec; }
 
+    /// Sets a hint called on the transport's thread, at most once, when the answer starts to arrive (before
+    /// it is read, decoded and completed); it must only signal (CompletionQueue::Announce). Before Send.
+    void SetArrivingHint(std::function<void()> hint) { m_arriving = std::move(hint); }
     /// Hands the request to the current transport (WebRequests::Transport()). Main thread, once; a second
     /// call is ignored.
     void Send(DoneCallback onDone = {});
@@ -117,6 +120,9 @@ public:
     const WebResponse& Response() const { return m_response; }
 
     // ---- transport side ----
+    /// Calls the arriving hint, the first time only (transport thread). Transports that learn of an answer
+    /// before reading it call this; the others need not.
+    void AnswerArriving();
     /// Records download progress (transport thread).
     void ReportProgress(uint64_t downloaded, uint64_t total);
     /// Completes the request with `response`, then calls the done callback. Exactly once; later calls are
@@ -129,6 +135,7 @@ private:
     WebRequestSpec m_spec;
     WebResponse m_response;
     DoneCallback m_onDone;
+    std::function<void()> m_arriving;
     std::weak_ptr<WebTransport> m_transport;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_completing{false};
@@ -146,6 +153,11 @@ public:
     virtual void Start(const std::shared_ptr<WebRequest>& request) = 0;
     /// Stops `request` if it is in flight; it must still complete (a ConnectionError "Request aborted").
     virtual void Abort(const std::shared_ptr<WebRequest>& request) = 0;
+    /// A descriptor that turns readable when an answer's bytes reach one of the transport's connections
+    /// (before the transport reads them), or -1 when there is none. Only for a thread with nothing else to do
+    /// to sleep on (CompletionQueue::WatchArrivals); it is an epoll set, cleared by epoll_wait with a zero
+    /// time-out, and lives as long as the transport.
+    virtual int ArrivalFd() const { return -1; }
 };
 
 /// Process-wide web settings. Main thread.

@@ -1,6 +1,7 @@
 // Web requests over the default libcurl transport (against a tiny loopback server) and the in-process
 // transport.
 #include <gtest/gtest.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <chrono>
@@ -175,6 +176,132 @@ TEST(CompletionQueue, WaitForItemsSleepsUntilAPushOrTheTimeOut) {
     int got = 0;
     EXPECT_EQ(queue.Drain([&](int v) { got = v; }), 1);
     EXPECT_EQ(got, 7);
+}
+
+// An announced value may come at once, within the announced wait, after it, or never; a push may also come
+// unannounced. The waiter must see every value pushed (no lost wake-up), and a value announced but never
+// pushed must end the wait empty-handed at its time-out.
+TEST(CompletionQueue, WaitForItemsSeesEveryPushWhetherAnnouncedOrNot) {
+    struct Case {
+        bool announce;
+        std::chrono::microseconds pushAfter;  // negative: never pushed
+    };
+    const Case cases[] = {{true, std::chrono::microseconds(0)},    {true, std::chrono::microseconds(50)},
+                          {true, std::chrono::microseconds(2000)}, {false, std::chrono::microseconds(0)},
+                          {false, std::chrono::microseconds(500)}, {true, std::chrono::microseconds(-1)}};
+    CompletionQueue<int> queue;
+    for (int round = 0; round < 20; ++round) {
+        for (const Case& c : cases) {
+            std::atomic<bool> waiting{false};
+            std::thread producer([&] {
+                while (!waiting.load()) std::this_thread::yield();
+                if (c.announce) queue.Announce();
+                if (c.pushAfter.count() < 0) return;
+                std::this_thread::sleep_for(c.pushAfter);
+                queue.Push(round);
+            });
+            waiting = true;
+            const bool pushed = c.pushAfter.count() >= 0;
+            const auto timeout = pushed ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(20);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(queue.WaitForItems(timeout), pushed)
+                << "announce " << c.announce << ", push after " << c.pushAfter.count() << " us";
+            if (!pushed) {
+                EXPECT_GE(std::chrono::steady_clock::now() - start, timeout);
+            }
+            producer.join();
+            EXPECT_EQ(queue.Drain([](int) {}), pushed ? 1 : 0);
+        }
+    }
+}
+
+// The transport tells a request its answer is arriving once, on its own thread, before completing it: on a
+// new connection and on the kept-alive one the sender writes to itself.
+TEST(CurlTransport, TellsEachRequestItsAnswerIsArrivingOnceBeforeItCompletes) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    const std::thread::id sender = std::this_thread::get_id();
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<int> hints{0};
+        std::atomic<bool> hintedBeforeDone{false}, hintOnSender{false}, called{false};
+        auto request = WebRequest::Get(server.Url() + "/r" + std::to_string(i));
+        request->SetArrivingHint([&] {
+            hintOnSender = std::this_thread::get_id() == sender;
+            ++hints;
+        });
+        request->Send(transport, [&](const auto&) {
+            hintedBeforeDone = hints.load() == 1;
+            called = true;
+        });
+        ASSERT_TRUE(WaitDone(request));
+        while (!called.load()) std::this_thread::yield();  // the callback runs just after IsDone turns true
+        EXPECT_EQ(request->Response().body, "GET /r" + std::to_string(i) + "  ");
+        EXPECT_EQ(hints.load(), 1) << "request " << i;
+        EXPECT_TRUE(hintedBeforeDone.load()) << "request " << i;
+        EXPECT_FALSE(hintOnSender.load()) << "request " << i;
+    }
+}
+
+// The arrival descriptor stays quiet while the server has not answered (also while a new connection is set
+// up), turns readable when the answer reaches the connection, and says so at most once per answer
+// (edge-triggered), on new and kept-alive connections. It is a hint: when the network thread has read the
+// answer before anyone looks, epoll has nothing left to report, so only most answers need be seen.
+TEST(CurlTransport, ArrivalDescriptorTurnsReadableWhenAnAnswerReachesAConnection) {
+    std::atomic<bool> release{false};
+    BonkTest::MiniHttpServer server([&](const BonkTest::MiniRequest& r) -> std::optional<std::string> {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return BonkTest::MiniHttpServer::Response(200, "OK", r.path);
+    });
+    auto transport = std::make_shared<CurlTransport>();
+    const int fd = transport->ArrivalFd();
+    ASSERT_GE(fd, 0);
+    auto take = [fd](int waitMs) {
+        epoll_event events[4];
+        int n = ::epoll_wait(fd, events, 4, waitMs);
+        while (n > 0 && ::epoll_wait(fd, events, 4, 0) > 0) {
+        }
+        return n > 0;
+    };
+    constexpr int REQUESTS = 8;
+    int seen = 0;
+    for (int i = 0; i < REQUESTS; ++i) {
+        release = false;
+        auto request = WebRequest::Get(server.Url() + "/a" + std::to_string(i));
+        request->Send(transport);
+        EXPECT_FALSE(take(20)) << "request " << i << ": nothing arrived yet";
+        release = true;
+        seen += take(2000) ? 1 : 0;
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(request->Response().body, "/a" + std::to_string(i));
+        EXPECT_FALSE(take(0)) << "request " << i << ": one answer, one report at most";
+    }
+    EXPECT_GE(seen, REQUESTS / 2);
+    EXPECT_EQ(server.Accepted(), 1);
+}
+
+// A queue watching the transport's arrivals still hands over every answer, the sleeper waking on the
+// arrival or on the push, whichever it sees.
+TEST(CompletionQueue, WatchingATransportsArrivalsLosesNoAnswer) {
+    BonkTest::MiniHttpServer server(Echo);
+    auto transport = std::make_shared<CurlTransport>();
+    CompletionQueue<std::shared_ptr<WebRequest>> completed;
+    completed.WatchArrivals(transport);
+    for (int i = 0; i < 40; ++i) {
+        auto request = WebRequest::Get(server.Url() + "/w" + std::to_string(i));
+        if (i % 2) request->SetArrivingHint([&] { completed.Announce(); });
+        request->Send(transport, [&](const auto& done) { completed.Push(done); });
+        ASSERT_TRUE(completed.WaitForItems(std::chrono::seconds(5))) << "request " << i;
+        std::string body;
+        EXPECT_EQ(completed.Drain([&](const auto& done) { body = done->Response().body; }), 1);
+        EXPECT_EQ(body, "GET /w" + std::to_string(i) + "  ");
+    }
+    transport.reset();  // a transport gone: the queue watches nothing, and still wakes on a push
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        completed.Push(WebRequest::Get("http://unused.test/"));
+    });
+    EXPECT_TRUE(completed.WaitForItems(std::chrono::seconds(5)));
+    pusher.join();
 }
 
 TEST(CurlTransport, FailuresBeforeAnyStatusTimeoutsAbortsAndOtherSchemes) {
