@@ -502,7 +502,12 @@ void CurlTransport::Impl::Run() {
         }
         starting.clear();
         aborting.clear();
-        for (Ended& done : completing) done.request->Complete(std::move(done.response));
+        for (Ended& done : completing) {
+            // An answer read before its socket was seen readable (libcurl took it within the call that sent
+            // the request, or in the same pass) was never announced: it is now, just before it completes.
+            done.request->AnswerArriving();
+            done.request->Complete(std::move(done.response));
+        }
         completing.clear();
 
         ready = ::epoll_wait(epollFd, events, 64, timeoutMs);

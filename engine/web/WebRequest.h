@@ -98,7 +98,8 @@ public:
     const WebRequestSpec& Spec() const { return m_spec; }
 
     /// Sets a hint called on the transport's thread, at most once, when the answer starts to arrive (before
-    /// it is read, decoded and completed); it must only signal (CompletionQueue::Announce). Before Send.
+    /// it is read, decoded and completed); the libcurl transport calls it once for every request, at the
+    /// latest just before completing it. It must only signal (CompletionQueue::Announce). Before Send.
     void SetArrivingHint(std::function<void()> hint) { m_arriving = std::move(hint); }
     /// Hands the request to the current transport (WebRequests::Transport()). Main thread, once; a second
     /// call is ignored.
