@@ -118,6 +118,9 @@ bool PureBlue(int r, int g, int b) { return b > 200 && r < 60 && g < 60; }
 bool PureYellow(int r, int g, int b) { return r > 200 && g > 200 && b < 60; }
 bool Dimmed(int r, int g, int b) { return r < 140 && g < 140 && b < 140; }
 bool Coloured(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 60; }
+// The still image's bars, lit or dimmed: each channel either off or on. Nothing of the scene is this pure
+// (sand, sky, trees, fence and the popups' panels all keep every channel well above black).
+bool BarColour(int r, int g, int b) { return std::min({r, g, b}) < 30 && std::max({r, g, b}) - std::min({r, g, b}) > 60; }
 
 TEST_F(CrossPromotionAgainstServer, TheBootAmbientAndBannerPromotionsInTheOffscreenWindow) {
     // A list whose popup and ambient promotions have no still image: whatever shows in their frames is the
@@ -169,7 +172,10 @@ TEST_F(CrossPromotionAgainstServer, TheBootAmbientAndBannerPromotionsInTheOffscr
         bannerDir, "--seed 1 --window --autoplay 5 --frames 420 --country US --server-url " + nimbo.BaseUrl());
     ASSERT_TRUE(later.rgb) << "no screenshot written";
     EXPECT_GT(later.Share(0.0, 0.915, 1.0, 0.955, Coloured), 0.5) << "the promotion banner";
-    EXPECT_LT(later.Share(0.0, 0.80, 1.0, 0.88, Coloured), 0.2) << "only along the edge";
+    // What the bot is doing by then depends on how fast the server answered (a popup may dim the game, or
+    // the sand may show): above the edge, none of the banner's bars.
+    EXPECT_LT(later.Share(0.0, 0.80, 1.0, 0.88, BarColour), 0.05) << "only along the edge";
+    EXPECT_GT(later.Share(0.0, 0.915, 1.0, 0.955, BarColour), 0.3) << "the banner's own bars";
 }
 
 }  // namespace
