@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <cstdint>
-#include <vector>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -27,64 +26,19 @@ struct TypeFacts {
     bool rectTransform = false;
 };
 
-// The facts of every dynamic type met so far, in an open-addressed table keyed by the type's identity:
-// a pass asks once per component per frame, and a hash map's bucket arithmetic and node walk were a
-// noticeable share of the pass.
-class TypeFactsTable {
-public:
-    TypeFacts Of(const Component& component) {
-        const std::type_info* type = &typeid(component);
-        for (size_t i = SlotOf(type);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
-            if (slot.type == type) return slot.facts;
-            if (slot.type == nullptr) break;
-        }
-        const TypeFacts facts = Classify(component);
-        if (2 * (m_used + 1) > m_slots.size()) Grow();
-        Insert(type, facts);
-        return facts;
-    }
-
-private:
-    struct Slot {
-        const std::type_info* type = nullptr;
-        TypeFacts facts;
-    };
-
-    static TypeFacts Classify(const Component& component) {
-        TypeFacts facts;
-        // Same precedence as the pass has always used: a graphic first, then a selectable, canvas, group.
-        if (dynamic_cast<const Graphic*>(&component)) facts.kind = UIKind::Graphic;
-        else if (dynamic_cast<const Selectable*>(&component)) facts.kind = UIKind::Selectable;
-        else if (dynamic_cast<const Canvas*>(&component)) facts.kind = UIKind::Canvas;
-        else if (dynamic_cast<const CanvasGroup*>(&component)) facts.kind = UIKind::CanvasGroup;
-        facts.rectTransform = dynamic_cast<const RectTransform*>(&component) != nullptr;
-        return facts;
-    }
-    size_t SlotOf(const std::type_info* type) const {
-        return size_t((reinterpret_cast<uintptr_t>(type) >> 3) * 0x9E3779B97F4A7C15ull >> 32) & (m_slots.size() - 1);
-    }
-    void Insert(const std::type_info* type, TypeFacts facts) {
-        size_t i = SlotOf(type);
-        while (m_slots[i].type != nullptr) i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = {type, facts};
-        ++m_used;
-    }
-    void Grow() {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        m_used = 0;
-        for (const Slot& slot : old)
-            if (slot.type != nullptr) Insert(slot.type, slot.facts);
-    }
-
-    std::vector<Slot> m_slots = std::vector<Slot>(64);  // a power of two, at most half full
-    size_t m_used = 0;
-};
-
-TypeFacts FactsOf(const Component& component) {
-    static TypeFactsTable s_facts;  // main thread only
-    return s_facts.Of(component);
+const TypeFacts& FactsOf(const Component& component) {
+    static std::unordered_map<const std::type_info*, TypeFacts> s_facts;  // main thread only
+    const std::type_info* type = &typeid(component);
+    auto it = s_facts.find(type);
+    if (it != s_facts.end()) return it->second;
+    TypeFacts facts;
+    // Same precedence as the pass has always used: a graphic first, then a selectable, canvas, group.
+    if (dynamic_cast<const Graphic*>(&component)) facts.kind = UIKind::Graphic;
+    else if (dynamic_cast<const Selectable*>(&component)) facts.kind = UIKind::Selectable;
+    else if (dynamic_cast<const Canvas*>(&component)) facts.kind = UIKind::Canvas;
+    else if (dynamic_cast<const CanvasGroup*>(&component)) facts.kind = UIKind::CanvasGroup;
+    facts.rectTransform = dynamic_cast<const RectTransform*>(&component) != nullptr;
+    return s_facts.emplace(type, facts).first->second;
 }
 
 }  // namespace
