@@ -387,8 +387,8 @@ JsonTable Server::CreateAuthPayload(Requests::Request& request) {
     // prefix inside the request data): then, with a creation key, it is signed again.
     if (!request.requestHash.empty() && (request.signedRequestData == requestDataText || !auth.HasCreationKey())) {
         payload.Set("request_data_hash", request.requestHash);
-    } else if (auth.HasCreationKey() && !m_authDetails.CreationKey().empty()) {
-        request.requestHash = ZDCore::Utils::Crypto::GetHMAC(m_authDetails.CreationKey(), requestDataText);
+    } else if (const std::string& key = m_authDetails.CreationKey(); !key.empty()) {
+        request.requestHash = ZDCore::Utils::Crypto::GetHMAC(key, requestDataText);
         request.signedRequestData = requestDataText;
         payload.Set("request_data_hash", request.requestHash);
     }

@@ -36,7 +36,6 @@ struct Transfer {
     std::string caFile;
     uint64_t maxBody = 0;   // 0 = no cap
     bool tooLarge = false;  // the answer passed maxBody: the transfer was stopped
-    bool arriving = false;  // its socket had something to read: the request was told its answer is coming
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -197,16 +196,15 @@ struct CurlTransport::Impl {
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
 
-    // Tells the transfers whose sockets became readable that their answers are arriving (the first time
-    // only); answers the requests to tell, outside the multi lock.
+    // The requests whose sockets became readable, to be told their answers are arriving outside the multi
+    // lock (WebRequest::AnswerArriving calls the hint the first time only).
     void CollectArriving(const epoll_event* events, int ready, std::vector<std::shared_ptr<WebRequest>>& out) {
         for (int i = 0; i < ready; ++i) {
             if (events[i].data.fd == wakeFd || !(events[i].events & EPOLLIN)) continue;
             auto owner = socketOwner.find(events[i].data.fd);
             if (owner == socketOwner.end()) continue;
             auto it = active.find(owner->second);
-            if (it == active.end() || it->second->arriving) continue;
-            it->second->arriving = true;
+            if (it == active.end()) continue;
             out.push_back(it->second->request);
         }
     }
